@@ -1,0 +1,23 @@
+# GLEW for the Windows build: upstream glew.c compiled into the binary (GLEW_STATIC), so the
+# DLL ships alone. The source comes from scripts/fetch-glew-source (into .cache/, not in git).
+set(TARNFX_GLEW_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/../.cache/glew-src" CACHE PATH
+  "Folder holding GLEW's src/glew.c and include/GL/")
+get_filename_component(TARNFX_GLEW_SOURCE_DIR "${TARNFX_GLEW_SOURCE_DIR}" ABSOLUTE)
+
+if(NOT EXISTS "${TARNFX_GLEW_SOURCE_DIR}/src/glew.c")
+  execute_process(
+    COMMAND "${CMAKE_CURRENT_LIST_DIR}/../scripts/fetch-glew-source"
+    RESULT_VARIABLE fetch_result)
+  if(NOT fetch_result EQUAL 0 OR NOT EXISTS "${TARNFX_GLEW_SOURCE_DIR}/src/glew.c")
+    message(FATAL_ERROR "GLEW source missing in ${TARNFX_GLEW_SOURCE_DIR}; run scripts/fetch-glew-source")
+  endif()
+endif()
+
+if(NOT TARGET tarnfx_glew)
+  add_library(tarnfx_glew STATIC "${TARNFX_GLEW_SOURCE_DIR}/src/glew.c")
+  target_include_directories(tarnfx_glew SYSTEM PUBLIC "${TARNFX_GLEW_SOURCE_DIR}/include")
+  target_compile_definitions(tarnfx_glew PUBLIC GLEW_STATIC)
+  # Third-party code: built as published, its warnings are not ours to fix.
+  target_compile_options(tarnfx_glew PRIVATE -w)
+  target_link_libraries(tarnfx_glew PUBLIC opengl32)
+endif()

@@ -1,0 +1,15 @@
+# Cross-build for Windows x64 with Debian's mingw-w64. The "-posix" compilers are named
+# explicitly: the "-win32" thread model of GCC 12 has no std::mutex.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(TARNFX_MINGW_TRIPLE x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${TARNFX_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${TARNFX_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${TARNFX_MINGW_TRIPLE}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${TARNFX_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
