@@ -1,0 +1,72 @@
+#include "fields/field_rules.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fx {
+namespace {
+
+// Blends are written as base ^ (60 * step) so they act per sixtieth of a second whatever
+// the frame rate; the power is taken in double precision.
+float perSixtieth(float base, float frameStep) {
+  return static_cast<float>(std::pow(static_cast<double>(base), 60.0 * static_cast<double>(frameStep)));
+}
+
+}  // namespace
+
+float maskModeFor(float maskSource, float scope) { return scope < 0.5f ? 2.0f : maskSource; }
+
+float maskSmoothingRate(float edgeSmooth, float frameStep) {
+  return edgeSmooth > 0.001f ? stabiliserRate(edgeSmooth, frameStep) : 1.0f;
+}
+
+float stabiliserRate(float edgeSmooth, float frameStep) {
+  const float base = 0.9f * edgeSmooth;
+  return static_cast<float>(1.0 - std::pow(static_cast<double>(base), 60.0 * static_cast<double>(frameStep)));
+}
+
+float trailDecay(float motionDecay, float frameStep) {
+  // Written so that a NaN from the host also lands on 0 (no trail).
+  const float d = motionDecay > 0.0f ? std::min(motionDecay, 0.999f) : 0.0f;
+  return perSixtieth(d, frameStep);
+}
+
+float revealThreshold(float motionSens) { return 0.14f - 0.11f * motionSens; }
+
+float inertiaAspectYX(int viewportW, int viewportH) {
+  return static_cast<float>(viewportH) / static_cast<float>(std::max(1, viewportW));
+}
+
+PixelSize stabilisedSize(int inputHardwareW, int inputHardwareH, bool internalRender, PixelSize renderSize) {
+  PixelSize s{std::max(1, inputHardwareW), std::max(1, inputHardwareH)};
+  if (internalRender) {
+    s.width = std::min(s.width, renderSize.width);
+    s.height = std::min(s.height, renderSize.height);
+  }
+  return s;
+}
+
+StabiliserWants stabiliserWants(bool revealOptionExists, float motionMode, float motion, float scope,
+                                float edgeSmooth) {
+  StabiliserWants w;
+  w.reveal = revealOptionExists && motionMode > 0.5f && motion > 0.001f;
+  w.stabilise = scope >= 0.5f && edgeSmooth > 0.001f;
+  return w;
+}
+
+void updateStabiliserActivity(const StabiliserWants& wants, StabiliserActivity& activity,
+                              WarmUp& stabiliserWarmUp, WarmUp& revealWarmUp) {
+  if (!wants.any()) {
+    activity = StabiliserActivity{};
+    return;
+  }
+  if (!activity.stabilising) {
+    stabiliserWarmUp.restart();
+    revealWarmUp.restart();
+  }
+  if (wants.reveal && !activity.revealing) revealWarmUp.restart();
+  activity.stabilising = true;
+  activity.revealing = wants.reveal;
+}
+
+}  // namespace fx

@@ -1,0 +1,59 @@
+#pragma once
+// The CPU side of the analysis passes: the uniform values and the decisions the pipeline
+// makes around them. No GL here.
+#include "fields/warm_up.h"
+
+namespace fx {
+
+// Mask pass: the whole frame is the subject when the scope is not a person.
+float maskModeFor(float maskSource, float scope);
+
+// Rate at which the mask smoothing blends small changes in, per frame. Edge_Smooth at or
+// below 0.001 switches the smoothing off (rate 1). `frameStep` in seconds.
+float maskSmoothingRate(float edgeSmooth, float frameStep);
+// The same rate for the stabiliser's alpha, with no off switch: 0 gives 1 anyway.
+float stabiliserRate(float edgeSmooth, float frameStep);
+
+// Per-frame fade of the motion and reveal trails from Motion_Decay (clamped to [0, 0.999]).
+float trailDecay(float motionDecay, float frameStep);
+
+// Change threshold of the reveal pass from Motion_Sens.
+float revealThreshold(float motionSens);
+
+// Inertia filter: makes its tap disc round on a viewport of this size.
+float inertiaAspectYX(int viewportW, int viewportH);
+
+struct PixelSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const PixelSize& o) const { return width == o.width && height == o.height; }
+  bool operator!=(const PixelSize& o) const { return !(*this == o); }
+};
+
+// Size of the stabilised input: the input's allocated size (so maxUV stays valid), no
+// larger than the render size when the main program renders at a reduced size.
+PixelSize stabilisedSize(int inputHardwareW, int inputHardwareH, bool internalRender, PixelSize renderSize);
+
+// Which of the stabilising and reveal passes the parameters ask for. Absent parameters are
+// given by the caller as their fallbacks: Scope 1 (person), Motion 1, Motion_Mode 0.
+struct StabiliserWants {
+  bool stabilise = false;
+  bool reveal = false;
+  bool any() const { return stabilise || reveal; }
+};
+StabiliserWants stabiliserWants(bool revealOptionExists, float motionMode, float motion, float scope,
+                                float edgeSmooth);
+
+// What carries from frame to frame so that both passes restart their warm-up after a pause.
+struct StabiliserActivity {
+  bool stabilising = false;
+  bool revealing = false;
+};
+
+// Updates the activity flags for this frame's wants; a pass that starts again after a
+// pause restarts its warm-up. The stabiliser runs whenever anything is wanted (the reveal
+// compares stabilised frames).
+void updateStabiliserActivity(const StabiliserWants& wants, StabiliserActivity& activity,
+                              WarmUp& stabiliserWarmUp, WarmUp& revealWarmUp);
+
+}  // namespace fx
