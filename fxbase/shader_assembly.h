@@ -1,0 +1,25 @@
+#pragma once
+// Turns an effect's fragment text into the texts of its main, pre and state programs:
+// plain text work, no GL.
+#include <string>
+#include <string_view>
+
+namespace fx {
+
+struct AssemblySwitches {
+  bool genericInertia = false;  // FX_GENERIC_INERTIA
+  bool make3D = false;          // FX_MAKE_3D
+  bool motionReveal = false;    // FX_MOTION_REVEAL
+};
+
+// Renames every call of built-in `from` to `to` (a call: not preceded by a letter, digit,
+// '.' or '_', and followed, after spaces and tabs only, by '(').
+std::string renameCalls(std::string text, std::string_view from, std::string_view to);
+// The seven guarded-maths renames, in their fixed order.
+std::string safeMathRewrite(std::string text);
+
+std::string assembleMainText(const std::string& effectText, const AssemblySwitches& switches);
+std::string assemblePreText(const std::string& effectText);
+std::string assembleStateText(const std::string& effectText);
+
+}  // namespace fx

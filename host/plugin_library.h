@@ -1,0 +1,56 @@
+#pragma once
+// Loads an FFGL plug-in binary and speaks to it only through plugMain, as hosts do.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/ffgl.h"
+
+namespace host {
+
+struct ParamInfo {
+  std::uint32_t index = 0;
+  std::string name;
+  std::string displayName;
+  std::uint32_t type = 0;
+  float defaultValue = 0;
+  float min = 0, max = 0;
+  std::vector<std::string> options;  // option labels (type 11)
+  std::vector<float> optionValues;   // element values (code 36)
+};
+
+class PluginLibrary {
+ public:
+  // Loads the binary. With fresh = true a private copy of the file is loaded, so the
+  // library's process-wide state starts anew (a host restarting, or a second plug-in).
+  static std::unique_ptr<PluginLibrary> load(const std::string& path, bool fresh, std::string* error);
+  ~PluginLibrary();
+
+  ffgl::FFMixed call(std::uint32_t code, ffgl::FFMixed input, void* instance) const;
+  ffgl::FFMixed call(std::uint32_t code, std::uint32_t value, void* instance = nullptr) const;
+  ffgl::FFMixed callPtr(std::uint32_t code, const void* pointer, void* instance = nullptr) const;
+  std::uint32_t callU(std::uint32_t code, std::uint32_t value, void* instance = nullptr) const {
+    return call(code, value, instance).UIntValue;
+  }
+
+  // The start-up sequence of real hosts: SetLogCallback, 0, 34, 13, capabilities.
+  bool initialise(std::string* error);
+  // Codes 4, 5, 15, 6, 41, 51, 31, 35, 36 for every parameter.
+  std::vector<ParamInfo> queryParameters() const;
+  // Looks a parameter up by name, or by option label for a value; -1 when absent.
+  static int findParam(const std::vector<ParamInfo>& params, const std::string& name);
+
+  bool hasSetLogCallback() const { return setLogCallback_ != nullptr; }
+
+ private:
+  PluginLibrary() = default;
+  void* handle_ = nullptr;
+  std::string copyPath_;
+  using PlugMainFn = ffgl::FFMixed (*)(std::uint32_t, ffgl::FFMixed, void*);
+  using SetLogCallbackFn = void (*)(void (*)(const char*));
+  PlugMainFn plugMain_ = nullptr;
+  SetLogCallbackFn setLogCallback_ = nullptr;
+};
+
+}  // namespace host
