@@ -1,0 +1,104 @@
+// Material row selection and the preset table, no GL.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "debris/materials.h"
+#include "glsl_texts.h"
+
+namespace {
+
+using fx::kMaterialRows;
+using fx::materialOptionIndex;
+using fx::materialRowFor;
+
+TEST(DebrisMaterialsNoGl, EveryLabelSelectsItsRow) {
+  struct Case {
+    const char* label;
+    int row;
+  };
+  const Case cases[] = {{"Fragment", 0}, {"Solid", 1}, {"Leaf Paper", 2}, {"Water", 3},
+                        {"Viscous", 4},  {"Gas Fire", 5}, {"Light", 6},    {"Sparks", 7},
+                        {"Sand Dust", 8}, {"Digital", 9}};
+  for (const Case& c : cases) {
+    int option = -1;
+    for (int k = 0; k < fx::kMaterialOptionCount; ++k)
+      if (std::strcmp(fx::kMaterialLabels[k], c.label) == 0) option = k;
+    ASSERT_GE(option, 0) << c.label;
+    const auto row = materialRowFor(option, /*autoRow=*/6);
+    ASSERT_TRUE(row.has_value()) << c.label;
+    EXPECT_EQ(*row, c.row) << c.label;
+  }
+  EXPECT_STREQ(fx::kMaterialLabels[0], "None");
+  EXPECT_STREQ(fx::kMaterialLabels[1], "Auto");
+}
+
+TEST(DebrisMaterialsNoGl, NoneAutoAndOutOfRangeOptions) {
+  EXPECT_FALSE(materialRowFor(0, 6).has_value());
+  // "Auto" is the effect's own row; the Nodeweave effect names "Light".
+  EXPECT_EQ(materialRowFor(1, 6).value(), 6);
+  EXPECT_EQ(materialRowFor(1, 0).value(), 0);
+  EXPECT_EQ(materialRowFor(1, 15).value(), 9);
+  EXPECT_EQ(materialRowFor(1, -3).value(), 0);
+  // Negative options are not "None": they fall back to the auto row.
+  EXPECT_EQ(materialRowFor(-1, 4).value(), 4);
+  for (int option : {12, 13, 40, 1000000}) EXPECT_EQ(materialRowFor(option, 6).value(), 9) << option;
+}
+
+TEST(DebrisMaterialsNoGl, OptionValuesRoundHalfAwayFromZero) {
+  struct Case {
+    float value;
+    int option;
+  };
+  const Case cases[] = {{0.0f, 0},   {0.49f, 0},  {0.5f, 1},   {1.49f, 1}, {1.5f, 2},
+                        {10.5f, 11}, {11.4f, 11}, {-0.5f, -1}, {-0.49f, 0}, {3e9f, 1000000}};
+  for (const Case& c : cases) EXPECT_EQ(materialOptionIndex(c.value), c.option) << c.value;
+  EXPECT_EQ(materialOptionIndex(std::numeric_limits<float>::quiet_NaN()), 0);
+  EXPECT_EQ(materialOptionIndex(std::numeric_limits<float>::infinity()), 0);
+  // 0.4 rounds to "None", 0.6 to "Auto".
+  EXPECT_FALSE(materialRowFor(materialOptionIndex(0.4f), 6).has_value());
+  EXPECT_EQ(materialRowFor(materialOptionIndex(0.6f), 6).value(), 6);
+}
+
+TEST(DebrisMaterialsNoGl, TableHoldsTheExactPresetValues) {
+  // Spot checks across rows and columns, compared as the nearest floats of the decimals.
+  EXPECT_EQ(kMaterialRows[0].mG, 0.03f);
+  EXPECT_EQ(kMaterialRows[0].mInherit, 2.0f);
+  EXPECT_EQ(kMaterialRows[1].mSpin, 6.0f);
+  EXPECT_EQ(kMaterialRows[2].mFlutA, 0.28f);
+  EXPECT_EQ(kMaterialRows[2].mFlutW, 5.0f);
+  EXPECT_EQ(kMaterialRows[3].mSizeBy, -1.0f);
+  EXPECT_EQ(kMaterialRows[3].mSpawn, 2.2f);
+  EXPECT_EQ(kMaterialRows[4].mFric, 0.9f);
+  EXPECT_EQ(kMaterialRows[5].mG, -0.9f);
+  EXPECT_EQ(kMaterialRows[5].mExpand, 2.2f);
+  EXPECT_EQ(kMaterialRows[5].mAdditive, 0.5f);
+  EXPECT_EQ(kMaterialRows[6].mCollide, 0.0f);
+  EXPECT_EQ(kMaterialRows[7].mStretch, 0.35f);
+  EXPECT_EQ(kMaterialRows[8].mSizeMin, 0.003f);
+  EXPECT_EQ(kMaterialRows[9].mQuant, 1.0f);
+  for (int r = 0; r < fx::kMaterialRowCount; ++r) EXPECT_EQ(kMaterialRows[r].mShape, r < 4 ? r : r - 1) << r;
+  // Only "Water" and "Viscous" drip; only "Light" passes through everything.
+  for (int r = 0; r < fx::kMaterialRowCount; ++r) {
+    EXPECT_EQ(kMaterialRows[r].mDrip > 0.0f, r == 3 || r == 4) << r;
+    EXPECT_EQ(kMaterialRows[r].mCollide > 0.0f, r != 6) << r;
+  }
+}
+
+TEST(DebrisMaterialsNoGl, EveryRowValueHasAUniformInItsProgram) {
+  auto declares = [](const char* text, const std::string& decl) {
+    return std::string(text).find(decl) != std::string::npos;
+  };
+  for (const auto& u : fx::kSimulationMaterialFloats)
+    EXPECT_TRUE(declares(glsl::debris_simulation, std::string("uniform float ") + u.name + ";")) << u.name;
+  EXPECT_TRUE(declares(glsl::debris_simulation, "uniform float mCollide;"));
+  for (const auto& u : fx::kCompositeMaterialFloats)
+    EXPECT_TRUE(declares(glsl::debris_composite, std::string("uniform float ") + u.name + ";")) << u.name;
+  EXPECT_TRUE(declares(glsl::debris_composite, "uniform int mShape;"));
+  // 14 + mCollide in the simulation, 8 + mShape in the composite, mLife in both: 23 columns.
+  EXPECT_EQ(fx::kSimulationMaterialFloats.size() + 1 + fx::kCompositeMaterialFloats.size() + 1 - 1, 23u);
+}
+
+}  // namespace
