@@ -1,0 +1,275 @@
+#version 410 core
+// The final picture of a debris frame: the effect's image with every live piece drawn in
+// front of it (flying at the camera) or behind it (showing only through transparent parts),
+// shaped and lit by the material, with perspective, one frame of motion blur, flutter, an
+// end-of-life dissolve, a contact shadow on the floor and additive glow.
+in vec2 uv;
+out vec4 fragColor;
+
+uniform sampler2D fxTex;     // the effect's picture at render size (premultiplied)
+uniform sampler2D atlasTex;  // one 32 x 32 tile per piece
+uniform sampler2D s0Tex;
+uniform sampler2D s1Tex;
+uniform sampler2D s2Tex;
+uniform sampler2D s3Tex;
+
+uniform float lastDt;
+uniform float aspect;
+uniform float ptime;
+
+uniform float mLife;
+uniform float mStretch;
+uniform float mExpand;
+uniform float mTwinkle;
+uniform float mAdditive;
+uniform float mQuant;
+uniform float mFlutA;
+uniform float mFlutW;
+uniform int mShape;
+
+const vec3 Lk = vec3(-0.4472, 0.6202, 0.6202);  // key light
+const float DCAM = 2.0;                          // camera distance, frame heights
+const vec2 ATLAS_GRID = vec2(12.0, 8.0);
+
+float h21(vec2 p)
+{
+    p = fract(p * vec2(123.34, 456.21));
+    p += dot(p, p + 45.32);
+    return fract(p.x * p.y);
+}
+
+// Straight colour of a premultiplied one, or d where there is next to nothing.
+vec3 unpm(vec4 c, vec3 d)
+{
+    return c.a > 0.001 ? c.rgb / c.a : d;
+}
+
+// An angle defined everywhere, the origin included.
+float satan(float y, float x)
+{
+    return abs(x) + abs(y) < 1e-20 ? 0.0 : atan(y, x);
+}
+
+vec4 atlasAt(vec2 tile, vec2 x)
+{
+    return texture(atlasTex, (tile + x) / ATLAS_GRID);
+}
+
+void main()
+{
+    vec4 f = texture(fxTex, uv);
+    vec2 P = vec2(uv.x * aspect, uv.y);
+    vec2 C = vec2(0.5 * aspect, 0.5);
+    bool shiny = mShape == 1 || mShape == 3 || mShape == 8;
+
+    vec4 front = vec4(0.0);
+    vec4 back = vec4(0.0);
+    float floorShadow = 0.0;
+    vec3 glowF = vec3(0.0);
+    vec3 glowB = vec3(0.0);
+
+    for (int idx = 0; idx < 96; ++idx) {
+        float i = float(idx);
+        vec4 S0 = texelFetch(s0Tex, ivec2(idx, 0), 0);
+        vec4 S2 = texelFetch(s2Tex, ivec2(idx, 0), 0);
+        vec4 S3 = texelFetch(s3Tex, ivec2(idx, 0), 0);
+        vec2 pos = S0.xy;
+        float z = S3.x;
+
+        // Nearer pieces are bigger.
+        float persp = DCAM / max(DCAM + z, 0.35);
+        vec2 cp = C + (vec2(pos.x * aspect, pos.y) - C) * persp;
+        vec2 vP = vec2(S0.z * aspect, S0.w) * persp;
+        float spd = length(vP);
+        float sz0 = S2.x * persp;
+        // Reach: grows with stretch, expansion, flutter and one frame of travel so that
+        // nothing visible is cut off.
+        float ext = sz0 * (1.0 + mStretch * spd * 8.0) * (1.0 + mExpand) * 1.7 + mFlutA * 0.2
+                  + spd * lastDt * 1.5;
+        vec2 dp0 = P - cp;
+
+        float hgt = pos.y - 0.03;
+        if (hgt < 0.2 && uv.y < 0.08) {
+            float alive = texelFetch(s1Tex, ivec2(idx, 0), 0).x >= 0.001 ? 1.0 : 0.0;
+            vec2 sp = vec2(P.x - cp.x, (P.y - 0.03) * 5.0);
+            floorShadow = max(floorShadow, exp(-dot(sp, sp) / max(2.0 * sz0 * sz0, 0.000001))
+                                               * exp(-12.0 * max(hgt, 0.0)) * alive * 0.5);
+        }
+
+        if (dot(dp0, dp0) > ext * ext) continue;
+        vec4 S1 = texelFetch(s1Tex, ivec2(idx, 0), 0);
+        float life = S1.x;
+        if (life <= 0.0) continue;
+
+        float age = (1.0 - life) * mLife;
+        float ph = S2.y;
+        float endB = 1.0 - smoothstep(0.0, 0.5, life);
+        float sz = sz0 * (1.0 + mExpand * (1.0 - life)) * (1.0 + 0.35 * endB);
+
+        vec2 dp = dp0 - vec2(mFlutA / max(mFlutW, 0.001) * sin(mFlutW * age + ph), 0.0) * persp;
+        // One frame of shutter: the shape is drawn stretched along its path.
+        float blurLen = spd * lastDt * 0.5 / max(sz, 0.0001);
+        if (spd > 0.0001 && mShape != 3 && mShape != 6) {
+            vec2 e = vP / spd;
+            dp -= e * dot(dp, e) * (1.0 - 1.0 / (1.0 + blurLen));
+        }
+        if (mQuant > 0.5) {
+            float q = max(sz, 0.004);
+            dp = P - (floor(cp / q) + 0.5) * q;
+        }
+
+        float ang = S1.z + (mFlutW > 0.0 ? 0.7 * sin(mFlutW * age + 1.3 * ph) : 0.0);
+        float tilt = S3.z + (mFlutW > 0.0 ? 0.9 * sin(0.7 * mFlutW * age + ph) : 0.0);
+        float ct = cos(tilt);
+        // Leaves glide mostly face-on.
+        float fore = max(abs(ct), mShape == 2 ? 0.38 : 0.2);
+        float ca = cos(ang);
+        float sa = sin(ang);
+        vec2 l = vec2(ca * dp.x + sa * dp.y, -sa * dp.x + ca * dp.y) / sz;
+        vec2 lf = vec2(l.x / fore, l.y);
+        vec3 n = normalize(vec3(ca * sin(tilt), sa * sin(tilt), ct));
+        float dif = abs(dot(n, Lk));
+        float backside = ct < 0.0 ? 0.62 : 1.0;
+
+        // Light bounced from the effect around the piece.
+        vec4 envS = texture(fxTex, uv + vec2(0.05 / aspect, 0.0)) + texture(fxTex, uv - vec2(0.05 / aspect, 0.0))
+                  + texture(fxTex, uv + vec2(0.0, 0.05)) + texture(fxTex, uv - vec2(0.0, 0.05));
+        vec3 env = unpm(envS * 0.25, vec3(0.0)) * min(envS.a * 0.25 + 0.15, 1.0);
+
+        float m = 0.0;
+        vec4 c = vec4(0.0);
+        float emissive = 0.0;
+        float thick = 0.0;
+        vec2 tile = vec2(float(idx % 12), float(idx / 12));
+        vec2 tuv = clamp(lf * 0.5 + 0.5, 0.02, 0.98);
+
+        if (mShape == 0) {
+            float th = satan(lf.y, lf.x);
+            float rr = 0.72 + 0.14 * sin(3.0 * th + ph) + 0.08 * sin(5.0 * th + 1.7 * ph);
+            float r = length(lf);
+            m = 1.0 - smoothstep(rr - 0.06, rr, r);
+            thick = 0.35 * smoothstep(rr - 0.12 - 0.25 * (1.0 - fore), rr - 0.04, r);
+            c = atlasAt(tile, tuv);
+        } else if (mShape == 1) {
+            float nn = 3.0 + floor(3.0 * fract(0.37 * ph));
+            float th = satan(lf.y, lf.x) + ph;
+            float rp = cos(3.14159 / nn) / cos(mod(th, 6.28318 / nn) - 3.14159 / nn);
+            float r = length(lf);
+            m = 1.0 - smoothstep(0.82 * rp - 0.03, 0.82 * rp, r);
+            thick = smoothstep(0.82 * rp - 0.1 - 0.35 * (1.0 - fore), 0.82 * rp - 0.02, r);
+            c = atlasAt(tile, tuv);
+            c.rgb += 0.3 * thick * c.a;  // a cut edge catching light
+        } else if (mShape == 2) {
+            float w = 0.42 * pow(max(1.0 - lf.y * lf.y, 0.0), 0.7);
+            m = abs(lf.y) <= 1.0 ? 1.0 - smoothstep(w - 0.05, w, abs(lf.x)) : 0.0;
+            thick = 0.25 * smoothstep(w - 0.1, w - 0.02, abs(lf.x));
+            c = atlasAt(tile, tuv);
+            c.rgb *= 0.85 + 0.3 * smoothstep(-0.4, 0.4, lf.x);
+            c.rgb += vec3(0.12, 0.14, 0.05) * exp(-90.0 * lf.x * lf.x) * c.a;  // midrib
+        } else if (mShape == 3) {
+            vec2 e = spd > 0.0001 ? vP / spd : vec2(0.0, -1.0);
+            vec2 q = vec2(dot(dp, e), e.x * dp.y - e.y * dp.x) / sz;
+            q.x /= 1.0 + 8.0 * mStretch * spd + blurLen;
+            m = 1.0 - smoothstep(0.85, 1.0, length(q));
+            vec3 body = unpm(atlasAt(tile, vec2(0.5)), vec3(0.6));
+            vec3 nd = vec3(0.9 * q, sqrt(max(1.0 - 0.81 * dot(q, q), 0.0)));
+            float fr = pow(1.0 - nd.z, 3.0);
+            vec3 col = mix(1.05 * body + 0.08, env + 0.6 * body + 0.25, fr)
+                     + 1.6 * pow(max(dot(reflect(-Lk, nd), vec3(0.0, 0.0, 1.0)), 0.0), 50.0);
+            c = vec4(col, 0.85 + 0.15 * fr);  // straight colour: drops skip the lighting below
+        } else if (mShape == 4) {
+            float rot = age * (0.6 + 0.4 * fract(ph));
+            vec2 o1 = 0.45 * vec2(cos(ph + rot), sin(ph + rot));
+            vec2 o2 = 0.4 * vec2(cos(1.7 * ph - rot), sin(1.7 * ph - rot));
+            m = 0.32 * (exp(-2.2 * dot(l, l)) + 0.7 * exp(-3.0 * dot(l - o1, l - o1))
+                        + 0.6 * exp(-3.5 * dot(l - o2, l - o2)));
+            c = vec4(unpm(atlasAt(tile, clamp(0.15 * l + 0.5, 0.02, 0.98)), vec3(0.5)), 1.0);
+            emissive = mAdditive;
+        } else if (mShape == 5) {
+            float tw = 0.55 + 0.45 * sin(ptime * (14.0 + 10.0 * fract(ph)) + 5.0 * ph);
+            // A four-ray glint.
+            m = (exp(-14.0 * dot(l, l))
+                 + 0.5 * (exp(-22.0 * abs(l.x)) * exp(-1.5 * l.y * l.y)
+                          + exp(-22.0 * abs(l.y)) * exp(-1.5 * l.x * l.x)))
+              * mix(1.0, tw, mTwinkle);
+            c = vec4(1.6 * mix(unpm(atlasAt(tile, vec2(0.5)), vec3(1.0)), vec3(1.0), 0.35), 1.0);
+            emissive = 1.0;
+        } else if (mShape == 6) {
+            vec2 e = spd > 0.0001 ? vP / spd : vec2(0.0, 1.0);
+            vec2 q = vec2(dot(dp, e), e.x * dp.y - e.y * dp.x) / sz;
+            float len = 1.0 + 14.0 * mStretch * spd + blurLen;
+            float along = clamp(q.x / len, -1.0, 0.3);
+            m = exp(-6.0 * q.y * q.y) * smoothstep(-1.0, -0.2, along) * (1.0 - smoothstep(0.0, 0.3, q.x / len));
+            m *= mix(1.0, 0.7 + 0.3 * sin(30.0 * ptime + 7.0 * ph), mTwinkle);
+            // White-hot cooling to orange and red.
+            float cool = smoothstep(0.0, 1.0, age / max(mLife, 0.001));
+            vec3 hot = 1.8 * mix(unpm(atlasAt(tile, vec2(0.5)), vec3(1.0, 0.7, 0.3)), vec3(1.0, 0.95, 0.8), 0.4);
+            c = vec4(mix(hot, vec3(1.0, 0.35, 0.08), 0.6 * cool), 1.0);
+            emissive = 1.0;
+        } else if (mShape == 7) {
+            m = 1.0 - smoothstep(0.7, 1.0, length(l));
+            c = vec4(unpm(atlasAt(tile, vec2(0.5)), vec3(0.7)) * (0.8 + 0.4 * h21(vec2(i, 3.0))), 1.0);
+        } else {
+            // Digital: gone for whole 1/15 s steps at random, on a grid of its own size.
+            if (h21(vec2(i, floor(15.0 * ptime))) < 0.18) continue;
+            vec2 lq = dp / sz;
+            float k = max(abs(lq.x), abs(lq.y));
+            m = k <= 0.7 ? 1.0 : 0.0;
+            thick = k >= 0.55 ? 0.4 : 0.0;
+            c = atlasAt(tile, clamp(0.5 * lq + 0.5, 0.02, 0.98));
+        }
+
+        if (emissive < 0.5 && mShape != 3) {
+            vec3 alb = unpm(c, vec3(0.5));
+            float nearFloor = exp(-10.0 * max(pos.y - 0.03, 0.0));
+            vec3 floorBounce = unpm(texture(fxTex, vec2(uv.x, 0.04)), env) * 0.25 * nearFloor;
+            vec3 col = alb * (0.34 + 0.8 * dif) * backside + env * alb * 0.45 + floorBounce * alb;
+            col = mix(col, 0.55 * col, thick);
+            if (shiny) col += 0.8 * pow(max(dot(reflect(-Lk, n), vec3(0.0, 0.0, 1.0)), 0.0), 40.0);
+            c = vec4(min(col, vec3(1.0)) * c.a, c.a);
+        }
+
+        c.rgb *= 0.72 + 0.56 * fract(3.17 * ph);
+
+        if (mShape == 4) {
+            // A gas keeps its mass while it spreads.
+            float spread = 1.0 + mExpand * (1.0 - life);
+            m /= spread * spread;
+        } else if (mShape == 5) {
+            m += 0.18 / (1.0 + 10.0 * dot(l, l));  // halo
+        }
+
+        // In the last part of its life the shape melts into a soft blob.
+        float blob = 0.85 * exp(-1.6 * dot(lf, lf));
+        m = mix(m, min(m, blob) + 0.35 * blob, endB) * (1.0 - 0.85 * endB);
+
+        float dof = clamp(0.35 * abs(z), 0.0, 0.6);
+        m *= 1.0 - 0.35 * dof;
+        if (z > 0.0) c.rgb *= 1.0 - clamp(0.18 * z, 0.0, 0.45);  // far pieces are dimmer
+
+        m *= smoothstep(0.0, 0.3, life) / (1.0 + 0.3 * blurLen);
+        if (m <= 0.001) continue;
+
+        bool inFront = z < -0.05;
+        if (emissive > 0.0) {
+            if (inFront) glowF += c.rgb * m * emissive;
+            else glowB += c.rgb * m * emissive;
+            c *= 1.0 - emissive;
+        }
+        c *= m;
+        // A later piece covers an earlier one.
+        if (inFront) front = c + front * (1.0 - c.a);
+        else back = c + back * (1.0 - c.a);
+    }
+
+    vec4 gB = vec4(glowB, clamp(max(glowB.r, max(glowB.g, glowB.b)), 0.0, 1.0));
+    vec4 gF = vec4(glowF, clamp(max(glowF.r, max(glowF.g, glowF.b)), 0.0, 1.0));
+    vec4 behind = back + gB * (1.0 - back.a);
+    behind += vec4(0.0, 0.0, 0.0, floorShadow) * (1.0 - behind.a);
+    // The effect covers the pieces behind it.
+    vec4 res = f + behind * (1.0 - f.a);
+    vec4 infront = front + gF * (1.0 - front.a);
+    vec4 o = infront + res * (1.0 - infront.a);
+    o.a = clamp(o.a, 0.0, 1.0);
+    fragColor = vec4(clamp(o.rgb, vec3(0.0), vec3(o.a)), o.a);
+}
