@@ -1,0 +1,196 @@
+
+// ================================================================ image-effect shared set
+// Shared by the IMAG effects of the family. Nodeweave's main uses SETUP, hsv2rgb and finish;
+// the rest is the category's common vocabulary and compiles away when unused.
+
+// Opens main: picture coordinate, P space, one pixel in uv, the source (premultiplied and
+// straight) and its luma. One line: GLSL 4.10 has no line continuation.
+#define SETUP vec2 uv = i_uv / maxUV; vec2 P = toP(uv); vec2 tx = 1.0 / resolution; vec4 s4 = srcPM(uv); float a = s4.a; vec3 s = a > 0.0001 ? s4.rgb / a : vec3(0.0); float L = luma(s);
+
+vec3 S(vec2 p) { return srcRGB(p); }
+
+float LU(vec2 p) { return luma(srcRGB(p)); }
+
+// A counter that steps r times per second.
+float tick(float r) { return floor(time * r); }
+
+// Per-pixel film grain that changes every frame.
+float grain(float amt)
+{
+    return (hash21(gl_FragCoord.xy + fract(13.7 * time) * 97.0) - 0.5) * amt;
+}
+
+// Branch-free RGB to HSV; the 1e-10 keeps grey and black finite.
+vec3 rgb2hsv(vec3 c)
+{
+    vec4 K = vec4(0.0, -1.0 / 3.0, 2.0 / 3.0, -1.0);
+    vec4 p = mix(vec4(c.b, c.g, K.w, K.z), vec4(c.g, c.b, K.x, K.y), step(c.b, c.g));
+    vec4 q = mix(vec4(p.x, p.y, p.w, c.r), vec4(c.r, p.y, p.z, p.x), step(p.x, c.r));
+    float d = q.x - min(q.w, q.y);
+    float e = 1.0e-10;
+    return vec3(abs(q.z + (q.w - q.y) / (6.0 * d + e)), d / (q.x + e), q.x);
+}
+
+vec3 hsv2rgb(vec3 c)
+{
+    vec3 p = abs(fract(c.x + vec3(0.0, 2.0 / 3.0, 1.0 / 3.0)) * 6.0 - 3.0);
+    return c.z * mix(vec3(1.0), clamp(p - 1.0, 0.0, 1.0), c.y);
+}
+
+vec3 hueRGB(float h, float sat) { return hsv2rgb(vec3(fract(h), sat, 1.0)); }
+
+float contrastF(float v, float c) { return clamp((v - 0.5) * (1.0 + 2.0 * c) + 0.5, 0.0, 1.0); }
+
+// Sobel magnitude of the source luma, taps r pixels apart.
+float edgeMag(vec2 uv, float r)
+{
+    vec2 o = r / resolution;
+    float tl = LU(uv + vec2(-o.x, o.y));
+    float tc = LU(uv + vec2(0.0, o.y));
+    float tr = LU(uv + vec2(o.x, o.y));
+    float ml = LU(uv + vec2(-o.x, 0.0));
+    float mr = LU(uv + vec2(o.x, 0.0));
+    float bl = LU(uv + vec2(-o.x, -o.y));
+    float bc = LU(uv + vec2(0.0, -o.y));
+    float br = LU(uv + vec2(o.x, -o.y));
+    float gx = (tr + 2.0 * mr + br) - (tl + 2.0 * ml + bl);
+    float gy = (tl + 2.0 * tc + tr) - (bl + 2.0 * bc + br);
+    return length(vec2(gx, gy));
+}
+
+// Ring blur: the centre plus two rings of eight taps, at r and r/2 pixels.
+vec3 blurR(vec2 uv, float r)
+{
+    vec2 o = r / resolution;
+    vec3 acc = S(uv) * 2.0;
+    for (int i = 0; i < 8; i++) {
+        float ang = 0.785398 * float(i) + 0.39;
+        vec2 d = vec2(cos(ang), sin(ang)) * o;
+        acc += S(uv + d);
+        acc += S(uv + d * 0.5) * 1.5;
+    }
+    return acc / 22.0;
+}
+
+// Cellular distances: (nearest, second nearest) feature point of the 3x3 cells around q.
+vec2 vor(vec2 q)
+{
+    vec2 base = floor(q);
+    float d1 = 9.0;
+    float d2 = 9.0;
+    for (int y = -1; y <= 1; y++) {
+        for (int x = -1; x <= 1; x++) {
+            vec2 id = base + vec2(float(x), float(y));
+            float d = length(q - (id + hash22(id)));
+            if (d < d1) {
+                d2 = d1;
+                d1 = d;
+            } else if (d < d2) {
+                d2 = d;
+            }
+        }
+    }
+    return vec2(d1, d2);
+}
+
+// Last step of every IMAG effect: relief light, blend with the untouched source by Mix,
+// and hand back a guarded premultiplied colour.
+vec4 finish(vec3 col, float alpha, vec2 uv)
+{
+    vec4 o = srcPM(uv);
+    vec3 orig = o.a > 0.0001 ? o.rgb / o.a : vec3(0.0);
+    vec3 c = mix(orig, clamp(vol3D(clamp(col, 0.0, 1.0), uv, Volume_3D), 0.0, 1.0), Mix);
+    float aa = mix(o.a, clamp(alpha, 0.0, 1.0), Mix);
+    return safePM(vec4(c * aa, aa));
+}
+
+// ================================================================ Nodeweave
+
+// Distance from p to the segment a-b.
+float segD(vec2 p, vec2 a, vec2 b)
+{
+    vec2 pa = p - a;
+    vec2 ba = b - a;
+    float h = clamp(dot(pa, ba) / max(dot(ba, ba), 1e-8), 0.0, 1.0);
+    return length(pa - ba * h);
+}
+
+// Slow wobble of a grid point: its x swing follows the row, its y swing the column.
+vec2 ptWobble(vec2 id) { return 0.1 * vec2(sin(0.7 * time + id.y), cos(0.6 * time + id.x)); }
+
+// Jittered point of cell id with a given wobble, in P space.
+vec2 ptPlace(vec2 id, vec2 wobble, float cs)
+{
+    return (id + 0.5 + (hash22(1.3 * id) - 0.5) * 0.8 + wobble) * cs;
+}
+
+vec2 ptPos(vec2 id, float cs) { return ptPlace(id, ptWobble(id), cs); }
+
+float ptOn(vec2 id, float cs)
+{
+    return step(0.5, maskAt(toUV(ptPos(id, cs)))) * step(hash21(2.1 * id), Density);
+}
+
+void main()
+{
+    SETUP
+    float px = PX();
+    float cs = Cell / 1080.0;
+    vec3 lc = hsv2rgb(vec3(Hue, 0.75, 0.85));
+    float m = maskAt(uv);
+    bool white = int(Mode + 0.5) == 1;
+
+    vec3 base = white ? vec3(0.97) : s * 0.6;
+    vec3 col = mix(base, mix(base, lc, 0.5), m * Fill);
+
+    float ln = 0.0;
+    float dt = 0.0;
+    vec2 id0 = floor(P / cs);
+
+    // The wobble of a table entry depends on its row (x) and column (y) only: four pairs of
+    // sin/cos serve all sixteen points.
+    vec2 wob[4];
+    for (int k = 0; k < 4; k++) {
+        wob[k] = ptWobble(id0 + vec2(float(k - 1)));
+    }
+
+    // Every point of the 4x4 cells from id0 - 1 to id0 + 2, worked out once: the 3x3 ring of
+    // dots and the +x, +y and diagonal links of each ring point all come from this table.
+    vec2 pp[16];
+    float pon[16];
+    for (int r = 0; r < 4; r++) {
+        for (int c = 0; c < 4; c++) {
+            vec2 id = id0 + vec2(float(c - 1), float(r - 1));
+            vec2 p = ptPlace(id, vec2(wob[r].x, wob[c].y), cs);
+            pp[r * 4 + c] = p;
+            pon[r * 4 + c] = step(0.5, maskAt(toUV(p))) * step(hash21(2.1 * id), Density);
+        }
+    }
+
+    float dotIn = 1.2 * px;
+    float dotOut = 2.2 * px;
+    float lineOut = 0.9 * px;
+    float maxLen = Link * cs;
+    for (int oy = 0; oy < 3; oy++) {
+        for (int ox = 0; ox < 3; ox++) {
+            int j = oy * 4 + ox;
+            if (pon[j] < 0.5) continue;
+            vec2 p = pp[j];
+            dt = max(dt, 1.0 - smoothstep(dotIn, dotOut, length(P - p)));
+            for (int n = 0; n < 3; n++) {
+                int j2 = j + (n == 0 ? 1 : (n == 1 ? 4 : 5));
+                if (pon[j2] < 0.5) continue;
+                vec2 p2 = pp[j2];
+                float L2 = length(p2 - p);
+                if (L2 > maxLen) continue;
+                float w = 1.0 - 0.5 * L2 / maxLen;
+                ln = max(ln, (1.0 - smoothstep(0.0, lineOut, segD(P, p, p2))) * w);
+            }
+        }
+    }
+
+    col = mix(col, 0.8 * lc, ln);
+    col = mix(col, 0.6 * lc, dt);
+    float coverage = white ? 1.0 : max(a, max(ln, dt));
+    fragColor = finish(col, coverage, uv);
+}
