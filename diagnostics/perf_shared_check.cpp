@@ -1,0 +1,41 @@
+#include "diagnostics/perf_shared_check.h"
+
+#include "platform/platform.h"
+
+namespace fx {
+
+PerfSharedCheck::PerfSharedCheck(PerfCandidateFolders folders, EnvLookup env, PathExists exists)
+    : folders_(std::move(folders)), env_(std::move(env)), exists_(std::move(exists)) {}
+
+const PerfSharedCheck::Result& PerfSharedCheck::check(double now) {
+  if (now >= nextCheck_ || nextCheck_ > now + kMaxLead) {
+    nextCheck_ = now + kPeriod;
+    refresh();
+  }
+  return result_;
+}
+
+void PerfSharedCheck::refresh() {
+  result_.markerFolder.clear();
+  result_.enabled = env_("FX_PERF").has_value();
+  const std::vector<std::string>& folders = folders_.get();
+  bool markerFound = false;
+  for (const std::string& folder : folders) {
+    if (exists_(folder + "perf_on")) {
+      result_.enabled = true;
+      result_.markerFolder = folder;
+      markerFound = true;
+      break;
+    }
+  }
+  // Switched on by the variable alone: log where a marker would most likely be put.
+  if (result_.enabled && !markerFound && !folders.empty()) result_.markerFolder = folders.front();
+}
+
+PerfSharedCheck& processPerfSharedCheck() {
+  static PerfSharedCheck check(PerfCandidateFolders(PerfCandidateFolders::platformSources()), &platform::getEnv,
+                               &platform::pathExists);
+  return check;
+}
+
+}  // namespace fx
