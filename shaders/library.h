@@ -1,0 +1,20 @@
+#pragma once
+// The fixed GLSL texts that assembly puts around every effect text.
+#include <string>
+
+namespace fx {
+
+// The common library: shaders/common.glsl followed by shaders/relief.glsl (relief lighting
+// uses the accessors, noise and compositing of the first part, so it comes after them).
+// Starts with a new line and the line "// ------...------ TarnFX common".
+const std::string& commonLibraryText();
+// Guarded built-ins (fxPow, fxSqrt, ...). Never renamed by the safe-maths rewrite.
+const char* safeMathText();
+// The main program's entry point: a new line, then "void main()" running the inertia,
+// Studio 3D and motion-reveal stages around fxMainTarn.
+const char* wrapperMainText();
+// Entry points of the pre and state programs: fxPre / fxState, clamped to a finite range.
+const char* wrapperPreText();
+const char* wrapperStateText();
+
+}  // namespace fx

@@ -1,0 +1,43 @@
+
+void main()
+{
+    // The effect's own main has become fxMainTarn; the framework stages run around it.
+    vec2 uv0 = i_uv / maxUV;
+    fxUV = i_uv;
+    fxUV0 = i_uv;
+#if FX_GENERIC_INERTIA
+    // The picture rides the body's inertial spring. A small low-pass keeps it moving as one
+    // piece, the 0.02 limit keeps it near, and the dead zone stops a body at rest jittering.
+    if (Inertia > 0.0) {
+        vec2 Dm;
+        if (fxInertiaPre > 0.5) {
+            Dm = texture(inertiaField, clamp(uv0, 0.0, 1.0)).rg;
+        } else {
+            Dm = 2.0 * inertiaD(uv0);
+            for (int k = 1; k < 9; ++k) {
+                float ang = 2.39996 * float(k);                 // golden angle spiral
+                float rad = 0.04 * sqrt(float(k) / 8.0);        // picture heights
+                Dm += inertiaD(uv0 + vec2(cos(ang) * rad * resolution.y / resolution.x, sin(ang) * rad));
+            }
+            Dm /= 10.0;
+        }
+        float dl = length(Dm);
+        if (dl > 0.02) Dm *= 0.02 / dl;
+        Dm *= smoothstep(0.0015, 0.005, dl);
+        fxUV = i_uv - Dm * Inertia * maxUV;
+    }
+#endif
+    fxMainTarn();
+#if FX_MAKE_3D
+    if (Studio_3D > 0.001) {
+        fragColor = make3DPM(fragColor, uv0, 0.9 * Studio_3D, 0.6 * Studio_3D, 0.7 * Studio_3D);
+    }
+#endif
+#if FX_MOTION_REVEAL
+    if (Motion_Mode > 0.5 && Motion > 0.001) {
+        // The reveal field spans the whole input texture: read it at the texture coordinate.
+        float mv = smoothstep(0.02, 0.5, texture(revealField, i_uv).r);
+        fragColor = mix(srcPM(uv0), fragColor, mix(1.0, mv, Motion));
+    }
+#endif
+}
