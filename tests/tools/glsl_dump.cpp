@@ -1,10 +1,12 @@
 // Writes every complete GLSL stage of the system into a folder for glslangValidator:
 // each embedded text that starts with "#version" (a .vert or .frag by its name or content),
-// and the assembled main, pre and state texts of an effect that touches the whole library.
+// the assembled main, pre and state texts of an effect that touches the whole library, and
+// the assembled main texts of the shipped effects.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "fxbase/shader_assembly.h"
 #include "glsl_texts.h"
@@ -50,6 +52,23 @@ void main() {
     fragColor = safePM(over(outPM(col, alpha), vec4(0.0)));
 }
 )glsl";
+
+// Effect texts the plug-ins ship, with the parameters they register (their uniforms).
+struct ShippedEffect {
+  const char* path;
+  std::vector<std::string> parameters;
+  fx::AssemblySwitches switches;
+};
+const ShippedEffect kShippedEffects[] = {
+    {"effects/nodeweave.glsl", {"Mode", "Cell", "Density", "Link", "Hue", "Fill", "Volume_3D", "Mix"}, {true, true, true}},
+};
+
+const char* embeddedText(const std::string& path) {
+  for (unsigned i = 0; i < glsl::kAllCount; ++i) {
+    if (path == glsl::kAll[i].path) return glsl::kAll[i].text;
+  }
+  return nullptr;
+}
 
 bool endsWith(const std::string& s, const char* tail) {
   const std::size_t n = std::strlen(tail);
@@ -106,5 +125,22 @@ int main(int argc, char** argv) {
   const std::string header = testkit::kitLikeHeader(testkit::commonParameters({true, true, true}));
   ok = write(folder, "assembled_pre.frag", header + fx::assemblePreText(kLibraryEffect)) && ok;
   ok = write(folder, "assembled_state.frag", header + fx::assembleStateText(kLibraryEffect)) && ok;
+
+  for (const ShippedEffect& e : kShippedEffects) {
+    const char* text = embeddedText(e.path);
+    if (!text) {
+      std::fprintf(stderr, "effect text %s is not embedded\n", e.path);
+      ok = false;
+      continue;
+    }
+    std::vector<std::string> parameters = e.parameters;
+    const std::vector<std::string> common = testkit::commonParameters(e.switches);
+    parameters.insert(parameters.end(), common.begin(), common.end());
+    std::string name = std::string("assembled_") + e.path;
+    for (char& c : name) {
+      if (c == '/' || c == '.') c = '_';
+    }
+    ok = write(folder, name + ".frag", testkit::kitLikeHeader(parameters) + fx::assembleMainText(text, e.switches)) && ok;
+  }
   return ok ? 0 : 1;
 }
