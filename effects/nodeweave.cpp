@@ -1,0 +1,26 @@
+#include "effects/nodeweave.h"
+
+#include "glsl_texts.h"
+
+namespace {
+// Set-up values for the framework: Studio 3D offered, the "Light" debris row for Auto, and a
+// scope that covers the whole frame by default.
+constexpr int kStudio3DOffered = 1;
+constexpr int kAutoDebrisRow = 6;
+constexpr int kScopeFullFrame = 2;
+}  // namespace
+
+IMAG_Nodeweave::IMAG_Nodeweave() {
+  // Registration order is the host's parameter order.
+  AddOptionParam("Mode", {"Overlay", "White"}, 0);
+  AddRangeParam("Cell", 6.0f, 60.0f, 14.0f);  // pixels of a 1080-high picture
+  AddRangeParam("Density", 0.0f, 1.0f, 0.8f);
+  AddRangeParam("Link", 0.5f, 3.0f, 1.8f);  // longest link, in cells
+  AddRangeParam("Hue", 0.0f, 1.0f, 0.6f);
+  AddRangeParam("Fill", 0.0f, 1.0f, 0.5f);
+  AddRangeParam("Volume_3D", 0.0f, 1.0f, 0.0f);
+  AddRangeParam("Mix", 0.0f, 1.0f, 1.0f);
+  DefineEffect(glsl::effects_nodeweave, kStudio3DOffered, kAutoDebrisRow, kScopeFullFrame);
+}
+
+IMAG_Nodeweave::~IMAG_Nodeweave() = default;

@@ -1,0 +1,10 @@
+#pragma once
+// Tarn Nodeweave: a network of dots on a jittered, wobbling grid, joined by thin lines, laid
+// over the dimmed (or white) picture where the subject is. All drawing is in its shader.
+#include "fxbase/fx_base.h"
+
+class IMAG_Nodeweave : public fx::FXBase {
+ public:
+  IMAG_Nodeweave();
+  ~IMAG_Nodeweave() override;
+};
