@@ -8,7 +8,8 @@ namespace {
 
 enum class LoadState { NotTried, Loaded, Failed };
 
-bool coreEntryPointsPresent() {
+// Only the EGL case below needs it; Windows builds have no use for it.
+[[maybe_unused]] bool coreEntryPointsPresent() {
   return glCreateProgram && glCreateShader && glShaderSource && glLinkProgram && glUseProgram &&
          glGetUniformLocation && glUniform1f && glUniform2f && glUniform1i && glGenVertexArrays &&
          glBindVertexArray && glGenBuffers && glBufferData && glVertexAttribPointer &&
