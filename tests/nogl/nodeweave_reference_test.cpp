@@ -38,6 +38,31 @@ TEST(NodeweaveReference, HashesOfTheOriginCellAreZero) {
   EXPECT_EQ(h.y, 0.0f);
 }
 
+// The comparison leans on the reference reading the input as GL's linear filter does,
+// including the half texel of the allocation beyond the picture at its far edges.
+TEST(NodeweaveReference, SourceReadsLikeALinearFilteredRgba8Texture) {
+  FloatImage pic = FloatImage::filled(4, 2, 0, 0, 0, 1);
+  for (int x = 0; x < 4; ++x) pic.at(x, 0)[0] = pic.at(x, 1)[0] = q(60 * x);
+  const SourceTexture src(pic, 8, 2, {1.0f, 0.0f, 1.0f, 1.0f});  // opaque magenta beyond
+  struct Probe {
+    float u;
+    float r, b;
+  };
+  const Probe probes[] = {
+      {0.0f, 0.0f, 0.0f},                    // clamp-to-edge: the first texel
+      {0.375f, q(60), 0.0f},                 // texel centre 1
+      {0.5f, 0.5f * (q(60) + q(120)), 0.0f},  // half way between texels 1 and 2
+      {1.0f, 0.5f * (q(180) + 1.0f), 0.5f},  // half the last texel, half the padding
+      {1.5f, 0.5f * (q(180) + 1.0f), 0.5f},  // positions beyond the picture clamp to 1
+  };
+  for (const Probe& p : probes) {
+    const ref::Vec4 c = src.srcPM({p.u, 0.5f});
+    EXPECT_NEAR(c.r, p.r, 1e-6f) << "u " << p.u;
+    EXPECT_NEAR(c.b, p.b, 1e-6f) << "u " << p.u;
+  }
+  EXPECT_FLOAT_EQ(src.maxUV().x, 0.5f);
+}
+
 TEST(NodeweaveReference, DefaultLookDimsAndTintsAwayFromTheNetwork) {
   // At 640 x 360 the default cells are 4.7 pixels: gaps between dots and lines remain.
   const int w = 640, h = 360;

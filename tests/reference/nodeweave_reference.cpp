@@ -182,19 +182,21 @@ FloatImage FloatImage::filled(int w, int h, float r, float g, float b, float a) 
   return img;
 }
 
-SourceTexture::SourceTexture(const FloatImage& picture, int hardwareWidth, int hardwareHeight)
+SourceTexture::SourceTexture(const FloatImage& picture, int hardwareWidth, int hardwareHeight, Vec4 padding)
     : hwW_(hardwareWidth), hwH_(hardwareHeight) {
   if (picture.width < 1 || picture.height < 1 || hwW_ < picture.width || hwH_ < picture.height)
     throw std::invalid_argument("SourceTexture: picture larger than the hardware size, or empty");
   maxUV_ = {static_cast<float>(picture.width) / static_cast<float>(hwW_),
             static_cast<float>(picture.height) / static_cast<float>(hwH_)};
-  texels_.assign(static_cast<std::size_t>(hwW_) * hwH_ * 4, 0.0f);
-  for (int y = 0; y < picture.height; ++y)
-    for (int x = 0; x < picture.width; ++x)
-      for (int c = 0; c < 4; ++c) {
-        const float v = clamp01(picture.at(x, y)[c]);
-        texels_[(static_cast<std::size_t>(y) * hwW_ + x) * 4 + c] = std::round(v * 255.0f) / 255.0f;
-      }
+  auto quantise = [](float v) { return std::round(clamp01(v) * 255.0f) / 255.0f; };
+  const float pad[4] = {quantise(padding.r), quantise(padding.g), quantise(padding.b), quantise(padding.a)};
+  texels_.resize(static_cast<std::size_t>(hwW_) * hwH_ * 4);
+  for (int y = 0; y < hwH_; ++y)
+    for (int x = 0; x < hwW_; ++x) {
+      const bool inside = x < picture.width && y < picture.height;
+      for (int c = 0; c < 4; ++c)
+        texels_[(static_cast<std::size_t>(y) * hwW_ + x) * 4 + c] = inside ? quantise(picture.at(x, y)[c]) : pad[c];
+    }
 }
 
 Vec4 SourceTexture::texel(int x, int y) const {

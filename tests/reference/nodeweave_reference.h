@@ -27,12 +27,14 @@ struct Vec4 {
 };
 
 // The input as the shader sees it: an RGBA8 texture of a hardware size that holds the
-// picture at its bottom left (other texels transparent black), read with GL's linear filter
-// and clamp-to-edge, at clamp(p, 0, 1) * maxUV.
+// picture at its bottom left, read with GL's linear filter and clamp-to-edge at
+// clamp(p, 0, 1) * maxUV. Texels beyond the picture matter: at the picture's last row and
+// column the filter reaches half into them.
 class SourceTexture {
  public:
-  // Quantises the picture to 8 bits per channel as an RGBA8 upload does.
-  SourceTexture(const FloatImage& picture, int hardwareWidth, int hardwareHeight);
+  // Quantises the picture to 8 bits per channel as an RGBA8 upload does; texels outside it
+  // hold `padding` (also quantised).
+  SourceTexture(const FloatImage& picture, int hardwareWidth, int hardwareHeight, Vec4 padding = {});
   explicit SourceTexture(const FloatImage& picture)
       : SourceTexture(picture, picture.width, picture.height) {}
 
