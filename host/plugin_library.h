@@ -38,7 +38,7 @@ class PluginLibrary {
   bool initialise(std::string* error);
   // Codes 4, 5, 15, 6, 41, 51, 31, 35, 36 for every parameter.
   std::vector<ParamInfo> queryParameters() const;
-  // Looks a parameter up by name, or by option label for a value; -1 when absent.
+  // Index of the parameter with this name or display name; -1 when absent.
   static int findParam(const std::vector<ParamInfo>& params, const std::string& name);
 
   bool hasSetLogCallback() const { return setLogCallback_ != nullptr; }

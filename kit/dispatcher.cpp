@@ -128,13 +128,15 @@ FFMixed deinstantiate(void* instance) {
 FFMixed dispatch(std::uint32_t code, FFMixed input, void* instance) {
   const std::uint32_t value = input.UIntValue;  // value inputs: the low 32 bits only
   const PluginDescriptor& desc = pluginDescriptor();
+  // Queries answered from the prototype fail when it cannot be made.
+  Plugin* proto = nullptr;
+  auto needPrototype = [&proto]() { return (proto = prototype()) != nullptr; };
 
   switch (code) {
     case FF_GET_INFO:
       return fromPtr(&desc.info);
     case FF_INITIALISE_V2:
-      prototype();
-      return fromU(FF_SUCCESS);
+      return needPrototype() ? fromU(FF_SUCCESS) : fail();
     case FF_DEINITIALISE: {
       Registry& r = registry();
       std::lock_guard<std::mutex> lock(r.mutex);
@@ -144,37 +146,45 @@ FFMixed dispatch(std::uint32_t code, FFMixed input, void* instance) {
     case FF_GET_EXTENDED_INFO:
       return fromPtr(&desc.extendedInfo);
     case FF_GET_PLUGIN_CAPS:
+      if (value == FF_CAP_MINIMUM_INPUT_FRAMES || value == FF_CAP_MAXIMUM_INPUT_FRAMES) {
+        if (!needPrototype()) return fail();
+      }
       switch (value) {
         case FF_CAP_SET_TIME:
           return fromU(desc.supportsSetTime ? FF_TRUE : FF_FALSE);
         case FF_CAP_MINIMUM_INPUT_FRAMES:
-          return fromU(prototype()->MinInputs());
+          return fromU(proto->MinInputs());
         case FF_CAP_MAXIMUM_INPUT_FRAMES:
-          return fromU(prototype()->MaxInputs());
+          return fromU(proto->MaxInputs());
         default:
           return fromU(FF_FALSE);
       }
     case FF_GET_NUM_PARAMETERS:
-      return fromU(static_cast<std::uint32_t>(prototype()->Params().size()));
+      if (!needPrototype()) return fail();
+      return fromU(static_cast<std::uint32_t>(proto->Params().size()));
     case FF_GET_PARAMETER_NAME: {
-      const ParamList& ps = prototype()->Params();
+      if (!needPrototype()) return fail();
+      const ParamList& ps = proto->Params();
       return ps.valid(value) ? fromPtr(ps.at(value).name.c_str()) : fail();
     }
     case FF_GET_PARAMETER_DEFAULT: {
-      const ParamList& ps = prototype()->Params();
+      if (!needPrototype()) return fail();
+      const ParamList& ps = proto->Params();
       if (!ps.valid(value)) return fail();
       const Param& p = ps.at(value);
       return p.isText() ? fromPtr(p.text.c_str()) : fromFloat(p.defaultValue);
     }
     case FF_GET_PARAMETER_TYPE: {
-      const ParamList& ps = prototype()->Params();
+      if (!needPrototype()) return fail();
+      const ParamList& ps = proto->Params();
       return ps.valid(value) ? fromU(ps.at(value).type) : fail();
     }
     case FF_GET_PARAMETER_USAGE:
-      return prototype()->Params().valid(value) ? fromU(0) : fail();
+      return needPrototype() && proto->Params().valid(value) ? fromU(0) : fail();
     case FF_GET_RANGE: {
       auto* rec = static_cast<GetRangeStruct*>(input.PointerValue);
-      const ParamList& ps = prototype()->Params();
+      if (!needPrototype()) return fail();
+      const ParamList& ps = proto->Params();
       if (!rec || !ps.valid(rec->parameterNumber)) return fail();
       rec->min = ps.at(rec->parameterNumber).min;
       rec->max = ps.at(rec->parameterNumber).max;

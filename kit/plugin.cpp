@@ -60,8 +60,7 @@ ffgl::FFResult Plugin::DeInitGL() {
   return ffgl::FF_SUCCESS;
 }
 
-void Plugin::SendDefaultUniforms() {
-  Program& p = mainProgram_;
+void Plugin::SendDefaultUniforms(Program& p) {
   p.setFloat("time", clock_.time());
   p.setFloat("deltaTime", clock_.deltaTime());
   p.setInt("frame", clock_.frame());
@@ -70,9 +69,9 @@ void Plugin::SendDefaultUniforms() {
   p.setFloat("phase", clock_.barPhase());
 }
 
-void Plugin::SendParameterUniforms() {
+void Plugin::SendParameterUniforms(Program& program) {
   for (const Param& p : params_.all()) {
-    const int loc = mainProgram_.location(p.name.c_str());
+    const int loc = program.location(p.name.c_str());
     if (loc < 0) continue;
     if (p.isBool()) {
       glUniform1i(loc, p.value > 0.5f ? 1 : 0);
@@ -85,8 +84,8 @@ void Plugin::SendParameterUniforms() {
 ffgl::FFResult Plugin::ProcessOpenGL(ffgl::ProcessOpenGLStruct* frame) {
   clock_.update();
   mainProgram_.use();
-  SendDefaultUniforms();
-  SendParameterUniforms();
+  SendDefaultUniforms(mainProgram_);
+  SendParameterUniforms(mainProgram_);
   Update();
   const ffgl::FFResult result = Render(frame);
   // Event parameters are one-shot triggers: they fire for one frame.

@@ -48,6 +48,9 @@ class Plugin {
   const std::string& FragmentShaderText() const { return fragmentText_; }
   // The main program's fragment stage as compiled: header, parameter uniforms, effect text.
   std::string ComposeFragment(const std::string& body) const;
+  // The kit's default uniforms and one uniform per parameter, into a bound program.
+  void SendDefaultUniforms(Program& program);
+  void SendParameterUniforms(Program& program);
   // Display text of a parameter's current value (code 7).
   const char* ParameterDisplay(std::uint32_t index);
 
@@ -73,8 +76,6 @@ class Plugin {
   static const std::string& MainVertexText();
 
  private:
-  void SendDefaultUniforms();
-  void SendParameterUniforms();
 
   ParamList params_;
   std::string fragmentText_;

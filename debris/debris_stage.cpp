@@ -1,0 +1,179 @@
+#include "debris/debris_stage.h"
+
+#include "debris/debris_frame.h"
+#include "debris/materials.h"
+#include "fxbase/pass.h"
+#include "glsl_texts.h"
+#include "kit/gl.h"
+
+namespace fx {
+
+namespace {
+DebrisStepObserver stepObserver = nullptr;
+}  // namespace
+
+void setDebrisStepObserver(DebrisStepObserver observer) { stepObserver = observer; }
+
+bool DebrisStage::ensure(int width, int height, const std::string& passVertex) {
+  if (width <= 0 || height <= 0) return false;
+  if (!simulation_.valid() || !composite_.valid() || !atlasProgram_.valid()) {
+    // A failed compile is not retried every frame; release clears the flag.
+    if (compileFailed_) return false;
+    if (!buildPrograms(passVertex)) {
+      compileFailed_ = true;
+      return false;
+    }
+  }
+  if (!source_.acquire(width, height)) return false;
+  // The piece targets have fixed sizes: a new render size only changes the aspect, and the
+  // pieces carry on.
+  if (!targetsExist() && !createTargets()) return false;
+  width_ = width;
+  height_ = height;
+  return true;
+}
+
+bool DebrisStage::buildPrograms(const std::string& passVertex) {
+  if (simulation_.compile(passVertex, glsl::debris_simulation) &&
+      composite_.compile(passVertex, glsl::debris_composite) &&
+      atlasProgram_.compile(passVertex, glsl::debris_atlas)) {
+    return true;
+  }
+  simulation_.release();
+  composite_.release();
+  atlasProgram_.release();
+  return false;
+}
+
+bool DebrisStage::createTargets() {
+  for (int side = 0; side < 2; ++side) {
+    for (kit::RenderTarget& t : state_[side]) {
+      if (!t.create(kDebrisStateWidth, kDebrisStateHeight, GL_RGBA32F)) {
+        // Nothing half-made is kept: the next frame starts the whole set again.
+        releaseTargets();
+        return false;
+      }
+    }
+    if (!atlas_[side].create(kDebrisAtlasWidth, kDebrisAtlasHeight, GL_RGBA8)) {
+      releaseTargets();
+      return false;
+    }
+  }
+  // Life 0 everywhere: every piece starts free.
+  for (auto& side : state_)
+    for (kit::RenderTarget& t : side) t.clear(0.0f, 0.0f, 0.0f, 0.0f);
+  for (kit::RenderTarget& t : atlas_) t.clear(0.0f, 0.0f, 0.0f, 0.0f);
+  return true;
+}
+
+void DebrisStage::releaseTargets() {
+  for (auto& side : state_)
+    for (kit::RenderTarget& t : side) t.release();
+  for (kit::RenderTarget& t : atlas_) t.release();
+}
+
+void DebrisStage::release() {
+  simulation_.release();
+  composite_.release();
+  atlasProgram_.release();
+  compileFailed_ = false;
+  releaseTargets();
+  source_.release();
+  width_ = 0;
+  height_ = 0;
+}
+
+void DebrisStage::step(const FrameContext& frame, const kit::Quad& quad, const DebrisInputs& in) {
+  const float aspect = debrisAspect(width_, height_);
+  const float dt = frame.step;
+  ptime_ = advanceDebrisTime(ptime_, dt);
+  ++frames_;
+  // The pipeline steps only on frames with a material, so "None" does not reach here.
+  const int row = materialRowFor(materialOptionIndex(in.material), in.autoRow).value_or(0);
+  runSimulation(quad, in, row, aspect, dt);
+  runAtlas(quad, aspect);
+  cur_ ^= 1;
+  runComposite(frame, quad, row, aspect);
+  if (stepObserver) stepObserver(*this);
+}
+
+void DebrisStage::runSimulation(const kit::Quad& quad, const DebrisInputs& in, int row, float aspect, float dt) {
+  const MaterialRow& m = kMaterialRows[row];
+  kit::Program& p = simulation_;
+  p.use();
+  p.setInt("fxTex", 0);
+  p.setInt("s0Tex", 1);
+  p.setInt("s1Tex", 2);
+  p.setInt("s2Tex", 3);
+  p.setInt("physTex", 4);
+  p.setInt("fieldTex", 5);
+  p.setInt("motionTex", 6);
+  p.setInt("s3Tex", 7);
+  p.setFloat("useMotion", in.useMotion ? 1.0f : 0.0f);
+  for (const MaterialFloatUniform& u : kSimulationMaterialFloats) p.setFloat(u.name, m.*(u.member));
+  p.setFloat("mCollide", in.collide * m.mCollide);
+  p.setFloat("mFloor", in.ground);
+  p.setFloat("dt", dt);
+  p.setFloat("amount", in.debris);
+  p.setFloat("inertia", in.inertia);
+  p.setFloat("seed", debrisSeed(frames_));
+  p.setFloat("aspect", aspect);
+  const auto& from = state_[cur_];
+  const auto& to = state_[cur_ ^ 1];
+  for (int s = 0; s < kDebrisStateStages; ++s) {
+    // Every run computes the same new state; `stage` picks the quarter it keeps.
+    p.setFloat("stage", static_cast<float>(s));
+    drawPass(quad, to[s],
+             {{0, source_.target()->texture()},
+              {1, from[0].texture()},
+              {2, from[1].texture()},
+              {3, from[2].texture()},
+              {7, from[3].texture()},
+              {4, in.physTexture},
+              {5, in.maskTexture},
+              {6, in.motionTexture}});
+  }
+}
+
+void DebrisStage::runAtlas(const kit::Quad& quad, float aspect) {
+  kit::Program& p = atlasProgram_;
+  p.use();
+  p.setInt("fxTex", 0);
+  p.setInt("prevAtlas", 1);
+  p.setInt("s0Tex", 2);
+  p.setInt("s2Tex", 3);
+  p.setFloat("aspect", aspect);
+  const auto& fresh = state_[cur_ ^ 1];
+  drawPass(quad, atlas_[cur_ ^ 1],
+           {{0, source_.target()->texture()},
+            {1, atlas_[cur_].texture()},
+            {2, fresh[0].texture()},
+            {3, fresh[2].texture()}});
+}
+
+void DebrisStage::runComposite(const FrameContext& frame, const kit::Quad& quad, int row, float aspect) {
+  const MaterialRow& m = kMaterialRows[row];
+  kit::Program& p = composite_;
+  p.use();
+  p.setInt("fxTex", 0);
+  p.setInt("atlasTex", 1);
+  p.setInt("s0Tex", 2);
+  p.setInt("s1Tex", 3);
+  p.setInt("s2Tex", 4);
+  p.setInt("s3Tex", 5);
+  p.setFloat("lastDt", frame.step);
+  p.setFloat("aspect", aspect);
+  p.setFloat("ptime", ptime_);
+  for (const MaterialFloatUniform& u : kCompositeMaterialFloats) p.setFloat(u.name, m.*(u.member));
+  p.setInt("mShape", m.mShape);
+  const auto& now = state_[cur_];
+  drawPass(quad, frame.hostFbo, frame.viewport[0], frame.viewport[1], frame.viewport[2], frame.viewport[3],
+           {{0, source_.target()->texture()},
+            {1, atlas_[cur_].texture()},
+            {2, now[0].texture()},
+            {3, now[1].texture()},
+            {4, now[2].texture()},
+            {5, now[3].texture()}});
+}
+
+}  // namespace fx

@@ -1,0 +1,83 @@
+#pragma once
+// The debris stage of the pipeline: 96 pieces simulated on the GPU (four state stages in
+// ping-pong pairs), a piece atlas, and the composite that writes a debris frame's final
+// picture. Programs and targets are made lazily on the first frame that wants debris.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "fxbase/frame_context.h"
+#include "fxbase/target_pool.h"
+#include "kit/program.h"
+#include "kit/quad.h"
+#include "kit/render_target.h"
+
+namespace fx {
+
+// What one debris frame reads from the rest of the pipeline.
+struct DebrisInputs {
+  unsigned maskTexture = 0;    // newest mask history target
+  unsigned physTexture = 0;    // newest physics target
+  unsigned motionTexture = 0;  // newest motion target, or the mask in its place
+  bool useMotion = false;
+  float debris = 0.0f;    // `Debris`
+  float material = 0.0f;  // `Material`, as the host sent it
+  float inertia = 1.0f;   // `Inertia`
+  float collide = 1.0f;   // `Collide`
+  float ground = 1.0f;    // `Ground`
+  int autoRow = 0;        // the effect's row for "Auto"
+};
+
+class DebrisStage;
+// Called after every debris step with the stage that stepped, so that tests and diagnostics
+// can look at the pieces without the pipeline handing the stage out. Process-wide; null
+// (the default) calls nothing.
+using DebrisStepObserver = void (*)(const DebrisStage& stage);
+void setDebrisStepObserver(DebrisStepObserver observer);
+
+class DebrisStage {
+ public:
+  DebrisStage() = default;
+  DebrisStage(const DebrisStage&) = delete;
+  DebrisStage& operator=(const DebrisStage&) = delete;
+  ~DebrisStage() = default;  // no GL here: release() in Clean
+
+  // Makes sure programs, the source target of the render size and the piece targets exist.
+  // False keeps the frame an ordinary one.
+  bool ensure(int width, int height, const std::string& passVertex);
+  // Where the main pass draws on a debris frame (null before ensure succeeded).
+  const kit::RenderTarget* sourceTarget() const { return source_.target(); }
+  // Simulation, atlas, flip, then the composite into the host's framebuffer.
+  void step(const FrameContext& frame, const kit::Quad& quad, const DebrisInputs& in);
+  // Drops programs and targets; the pieces' clock, frame counter and side survive.
+  void release();
+
+  // Read-only views for diagnostics and tests.
+  int currentSide() const { return cur_; }
+  unsigned stateTexture(int stage) const { return state_[cur_][stage].texture(); }
+  unsigned stateFramebuffer(int stage) const { return state_[cur_][stage].framebuffer(); }
+  unsigned atlasTexture() const { return atlas_[cur_].texture(); }
+  float time() const { return ptime_; }
+  std::uint32_t frameCount() const { return frames_; }
+  bool targetsExist() const { return state_[0][0].valid(); }
+
+ private:
+  bool buildPrograms(const std::string& passVertex);
+  bool createTargets();
+  void releaseTargets();
+  void runSimulation(const kit::Quad& quad, const DebrisInputs& in, int row, float aspect, float dt);
+  void runAtlas(const kit::Quad& quad, float aspect);
+  void runComposite(const FrameContext& frame, const kit::Quad& quad, int row, float aspect);
+
+  kit::Program simulation_, composite_, atlasProgram_;
+  bool compileFailed_ = false;
+  PoolHolder source_;
+  std::array<std::array<kit::RenderTarget, 4>, 2> state_;  // [side][state stage]
+  std::array<kit::RenderTarget, 2> atlas_;                  // [side]
+  int cur_ = 0;
+  int width_ = 0, height_ = 0;
+  float ptime_ = 0.0f;
+  std::uint32_t frames_ = 0;
+};
+
+}  // namespace fx

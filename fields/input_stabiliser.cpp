@@ -1,0 +1,91 @@
+#include "fields/input_stabiliser.h"
+
+#include "fxbase/pass.h"
+#include "glsl_texts.h"
+#include "kit/gl.h"
+
+namespace fx {
+
+bool InputStabiliser::compile(const std::string& passVertex) {
+  passVertex_ = passVertex;
+  return stabiliser_.compile(passVertex, glsl::fields_stabiliser);
+}
+
+bool InputStabiliser::ensureTargets(const PixelSize& size) {
+  if (size == size_ && stabilised_.valid()) return true;
+  stabilised_.release();
+  reveal_.release();
+  size_ = PixelSize{};
+  stabiliserWarmUp_.restart();
+  revealWarmUp_.restart();
+  if (!stabilised_.create(size.width, size.height, GL_RGBA8)) {
+    stabilised_.release();
+    return false;
+  }
+  // Cleared so the colour rule never reads undefined texels on the first frame.
+  stabilised_.clear(0, 0, 0, 0);
+  size_ = size;
+  return true;
+}
+
+bool InputStabiliser::ensureReveal() {
+  if (!revealProgram_.valid() && !revealFailed_) {
+    revealFailed_ = !revealProgram_.compile(passVertex_, glsl::fields_reveal);
+  }
+  if (!revealProgram_.valid()) return false;
+  if (reveal_.valid()) return true;
+  if (!reveal_.create(size_.width, size_.height, GL_RGBA8)) {
+    reveal_.release();
+    return false;
+  }
+  reveal_.clear(0, 0, 0, 0);
+  revealWarmUp_.restart();
+  return true;
+}
+
+void InputStabiliser::run(FrameContext& frame, const kit::Quad& quad, const StabiliserSettings& s) {
+  updateStabiliserActivity(s.wants, activity_, stabiliserWarmUp_, revealWarmUp_);
+  if (!s.wants.any()) return;
+  const PixelSize size = stabilisedSize(frame.inputHardwareW, frame.inputHardwareH, frame.internalRender,
+                                        PixelSize{frame.render.width, frame.render.height});
+  if (!ensureTargets(size)) return;
+  const bool revealReady = s.wants.reveal && ensureReveal();
+
+  stabiliser_.use();
+  stabiliser_.setInt("inputTexture", 0);
+  stabiliser_.setInt("prevTex", 1);
+  stabiliser_.setFloat("amin", stabiliserRate(s.edgeSmooth, frame.previousStep));
+  stabiliser_.setFloat("warm", stabiliserWarmUp_.warm());
+  drawPass(quad, stabilised_.older(), {{0, frame.input}, {1, stabilised_.newest().texture()}});
+  stabilised_.flip();
+  stabiliserWarmUp_.ran();
+
+  if (revealReady) {
+    revealProgram_.use();
+    revealProgram_.setInt("curTex", 0);
+    revealProgram_.setInt("prevTex", 1);
+    revealProgram_.setInt("histTex", 2);
+    revealProgram_.setVec2("texel", 1.0f / static_cast<float>(size_.width), 1.0f / static_cast<float>(size_.height));
+    revealProgram_.setFloat("thr", revealThreshold(s.motionSens));
+    revealProgram_.setFloat("decay", trailDecay(s.motionDecay, frame.previousStep));
+    revealProgram_.setFloat("warm", revealWarmUp_.done() && stabiliserWarmUp_.done() ? 1.0f : 0.0f);
+    drawPass(quad, reveal_.older(),
+             {{0, stabilised_.newest().texture()}, {1, stabilised_.older().texture()}, {2, reveal_.newest().texture()}});
+    reveal_.flip();
+    revealWarmUp_.ran();
+  }
+
+  frame.input = stabilised_.newest().texture();
+}
+
+void InputStabiliser::release() {
+  stabiliser_.release();
+  revealProgram_.release();
+  revealFailed_ = false;
+  stabilised_.release();
+  reveal_.release();
+  size_ = PixelSize{};
+  activity_ = StabiliserActivity{};
+}
+
+}  // namespace fx

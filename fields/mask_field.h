@@ -1,0 +1,28 @@
+#pragma once
+// Subject mask: mask pass, horizontal and vertical blur, temporal smoothing.
+#include "fxbase/field_targets.h"
+#include "fxbase/frame_context.h"
+#include "kit/program.h"
+#include "kit/quad.h"
+
+namespace fx {
+
+struct MaskSettings {
+  float maskMode = 0.0f;  // 0 alpha, 1 luma key, 2 whole frame
+  float lumaKey = 0.12f;
+  float edgeSmooth = 0.8f;
+};
+
+class MaskField {
+ public:
+  // Compiled at different points of initialisation: mask and blur first, smoothing later.
+  bool compileMaskAndBlur(const std::string& passVertex);
+  bool compileSmoothing(const std::string& passVertex);
+  void run(const FrameContext& frame, FieldTargets& targets, const kit::Quad& quad, const MaskSettings& settings);
+  void release();
+
+ private:
+  kit::Program mask_, blur_, smoothing_;
+};
+
+}  // namespace fx

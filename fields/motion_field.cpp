@@ -1,0 +1,26 @@
+#include "fields/motion_field.h"
+
+#include "fields/field_rules.h"
+#include "fxbase/pass.h"
+#include "glsl_texts.h"
+
+namespace fx {
+
+bool MotionField::compile(const std::string& passVertex) { return program_.compile(passVertex, glsl::fields_motion); }
+
+void MotionField::run(const FrameContext& frame, FieldTargets& t, const kit::Quad& quad, float motionSens,
+                      float motionDecay) {
+  program_.use();
+  program_.setInt("inputTexture", 0);
+  program_.setInt("prevTex", 1);
+  program_.setVec2("maxUV", frame.maxU, frame.maxV);
+  program_.setVec2("fieldTexel", frame.fieldTexelX(), frame.fieldTexelY());
+  program_.setFloat("sens", motionSens);
+  program_.setFloat("decay", trailDecay(motionDecay, frame.previousStep));
+  program_.setFloat("warm", t.motionWarmUp.warm());
+  drawPass(quad, t.motion.older(), {{0, frame.input}, {1, t.motion.newest().texture()}});
+  t.motion.flip();
+  t.motionWarmUp.ran();
+}
+
+}  // namespace fx

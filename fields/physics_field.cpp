@@ -1,0 +1,57 @@
+#include "fields/physics_field.h"
+
+#include "fields/field_rules.h"
+#include "fxbase/pass.h"
+#include "glsl_texts.h"
+#include "kit/gl.h"
+
+namespace fx {
+
+bool PhysicsField::compilePhysics(const std::string& passVertex) {
+  return physics_.compile(passVertex, glsl::fields_physics);
+}
+
+bool PhysicsField::compileInertiaFilter(const std::string& passVertex) {
+  return inertiaFilter_.compile(passVertex, glsl::fields_inertia_filter);
+}
+
+void PhysicsField::run(const FrameContext& frame, FieldTargets& t, const kit::Quad& quad, float inertia) {
+  if (!stateFbo_) glGenFramebuffers(1, &stateFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, stateFbo_);
+  // Output 0 is the body/spring state the effects read, output 1 its companion.
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.phys.older().texture(), 0);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, t.physV.older().texture(), 0);
+  static const GLenum kBuffers[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+  glDrawBuffers(2, kBuffers);
+
+  physics_.use();
+  physics_.setInt("fieldTex", 0);
+  physics_.setInt("physTex", 1);
+  physics_.setInt("physVTex", 2);
+  physics_.setVec2("fieldTexel", frame.fieldTexelX(), frame.fieldTexelY());
+  physics_.setFloat("dt", frame.step);
+  physics_.setFloat("warm", t.physicsWarmUp.warm());
+  physics_.setFloat("inertia", inertia);
+  physics_.setFloat("stage", 1.0f);
+  drawPass(quad, stateFbo_, 0, 0, t.width, t.height,
+           {{0, t.maskHistory.newest().texture()}, {1, t.phys.newest().texture()}, {2, t.physV.newest().texture()}});
+  t.phys.flip();
+  t.physV.flip();
+  t.physicsWarmUp.ran();
+}
+
+void PhysicsField::runInertiaFilter(const FrameContext& frame, FieldTargets& t, const kit::Quad& quad) {
+  inertiaFilter_.use();
+  inertiaFilter_.setInt("physTex", 0);
+  inertiaFilter_.setFloat("aspYX", inertiaAspectYX(frame.viewport[2], frame.viewport[3]));
+  drawPass(quad, t.inertia, {{0, t.phys.newest().texture()}});
+}
+
+void PhysicsField::release() {
+  physics_.release();
+  inertiaFilter_.release();
+  if (stateFbo_) glDeleteFramebuffers(1, &stateFbo_);
+  stateFbo_ = 0;
+}
+
+}  // namespace fx

@@ -1,0 +1,35 @@
+#pragma once
+// What every pass of one frame needs to know about the frame.
+#include "fxbase/render_rules.h"
+
+namespace fx {
+
+struct FrameContext {
+  // The host's output.
+  unsigned hostFbo = 0;
+  int viewport[4] = {0, 0, 1, 1};  // saved at the start of the frame
+  int outputW = 1, outputH = 1;    // the host viewport as the kit reports it (>= 1)
+
+  // The picture the passes read: the host's input, or the stabilised input once it ran.
+  unsigned input = 0;
+  int inputHardwareW = 1, inputHardwareH = 1;
+  float maxU = 1.0f, maxV = 1.0f;
+
+  // Analysis fields.
+  int fieldH = 16;
+  float fieldTexelX() const { return 1.0f / static_cast<float>(kFieldWidth); }
+  float fieldTexelY() const { return 1.0f / static_cast<float>(fieldH); }
+
+  // Main program size.
+  float scale = 1.0f;
+  RenderSize render;
+  bool internalRender = false;
+  bool inertiaPreWanted = false;
+
+  double hostTime = 0.0;
+  float previousStep = FrameStep::kDefault;  // the step stored on the previous frame
+  float step = FrameStep::kDefault;          // this frame's, once updated in the fields group
+  float beatClock = 0.0f;
+};
+
+}  // namespace fx

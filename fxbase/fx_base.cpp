@@ -1,0 +1,74 @@
+#include "fxbase/fx_base.h"
+
+#include "glsl_texts.h"
+#include "kit/plugin_info.h"
+
+namespace fx {
+
+FXBase::FXBase() : perf_(std::make_unique<PerfMonitor>(&kit::pluginInfo)) {
+  SetMinInputs(1);
+  SetMaxInputs(1);
+}
+
+FXBase::~FXBase() = default;
+
+ffgl::FFResult FXBase::SetFloatParameter(std::uint32_t index, float value) {
+  return kit::Plugin::SetFloatParameter(index, value);
+}
+
+ffgl::FFResult FXBase::SetTextParameter(std::uint32_t index, const char* text) {
+  return kit::Plugin::SetTextParameter(index, text);
+}
+
+void FXBase::EnableHistory(int count, float scale, double interval) {
+  historyConfig_.count = count;
+  historyConfig_.scale = scale;
+  historyConfig_.interval = interval;
+}
+
+void FXBase::EnablePre(float scale, long pixelCap, int fixedW, int fixedH) {
+  preConfig_.enabled = true;
+  preConfig_.scale = scale;
+  preConfig_.pixelCap = pixelCap;
+  preConfig_.fixedW = fixedW;
+  preConfig_.fixedH = fixedH;
+}
+
+void FXBase::EnableState(float scale, int iterations) {
+  stateConfig_.enabled = true;
+  stateConfig_.scale = scale;
+  stateConfig_.iterations = iterations;
+}
+
+ffgl::FFResult FXBase::Init() {
+  const std::string passVertex = glsl::fxbase_pass_vertex;
+  memory_.configure(historyConfig_, preConfig_, stateConfig_);
+  const bool ok = mask_.compileMaskAndBlur(passVertex) &&
+                  (!frameworkMotion_ || motion_.compile(passVertex)) &&
+                  (!stateConfig_.enabled || memory_.compileState(MainVertexText(), ComposeFragment(stateText_))) &&
+                  (!preConfig_.enabled || memory_.compilePre(MainVertexText(), ComposeFragment(preText_))) &&
+                  (historyConfig_.count <= 0 || memory_.compileInputCopy(passVertex)) &&
+                  physics_.compilePhysics(passVertex) && stabiliser_.compile(passVertex) &&
+                  mask_.compileSmoothing(passVertex) &&
+                  (!genericInertia_ || physics_.compileInertiaFilter(passVertex));
+  return ok ? ffgl::FF_SUCCESS : ffgl::FF_FAIL;
+}
+
+void FXBase::Clean() {
+  mask_.release();
+  motion_.release();
+  physics_.release();
+  stabiliser_.release();
+  memory_.release();
+  debris_.release();
+  copyProgram_.release();
+  copyFailed_ = false;
+  scaled_.release();
+  fields_.release();
+  frameStep_.forgetPrevious();
+  perf_->clean();
+}
+
+float FXBase::ParamOr(const char* name, float fallback) const { return Params().valueOr(name, fallback); }
+
+}  // namespace fx

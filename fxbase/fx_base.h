@@ -1,0 +1,102 @@
+#pragma once
+// The framework every effect of the family is built on: common parameters, shader assembly,
+// the analysis fields, the render pipeline, debris and diagnostics around one effect shader.
+#include <memory>
+#include <string>
+
+#include "debris/debris_stage.h"
+#include "diagnostics/perf_monitor.h"
+#include "fields/input_stabiliser.h"
+#include "fields/mask_field.h"
+#include "fields/motion_field.h"
+#include "fields/physics_field.h"
+#include "fxbase/field_targets.h"
+#include "fxbase/frame_context.h"
+#include "fxbase/memory_passes.h"
+#include "fxbase/render_rules.h"
+#include "fxbase/target_pool.h"
+#include "kit/plugin.h"
+
+namespace fx {
+
+class FXBase : public kit::Plugin {
+ public:
+  FXBase();
+  ~FXBase() override;
+
+  ffgl::FFResult SetFloatParameter(std::uint32_t index, float value) override;
+  ffgl::FFResult SetTextParameter(std::uint32_t index, const char* text) override;
+
+  // Set-up state, fixed by DefineEffect.
+  int AutoDebrisRow() const { return autoDebrisRow_; }
+  bool Studio3DOffered() const { return studio3D_; }
+  bool FrameworkMotion() const { return frameworkMotion_; }
+  bool GenericInertia() const { return genericInertia_; }
+  const std::string& PreText() const { return preText_; }
+  const std::string& StateText() const { return stateText_; }
+
+ protected:
+  // Called once by the effect's constructor, after its own parameters: registers the
+  // common parameters and assembles the shader texts. Only the low byte of studio3D counts;
+  // autoDebrisRow is held to 0..9; scopeKind picks the defaults of Scope and Mask_Source.
+  void DefineEffect(const std::string& effectText, int studio3D, int autoDebrisRow, int scopeKind);
+
+  // Memory features; call before DefineEffect.
+  void EnableHistory(int count, float scale = 0.5f, double interval = 0.1);
+  void EnablePre(float scale = 0.5f, long pixelCap = 1036800, int fixedW = 0, int fixedH = 0);
+  void EnableState(float scale = 1.0f, int iterations = 1);
+
+  ffgl::FFResult Init() override;
+  ffgl::FFResult Render(ffgl::ProcessOpenGLStruct* frame) override;
+  void Clean() override;
+
+  // Hooks for effects.
+  virtual void BeforeMainDraw() {}
+  virtual void AfterMainDraw() {}
+  virtual void AfterFields() {}
+
+  // State a derived effect or a test may look at.
+  const FieldTargets& Fields() const { return fields_; }
+  const FrameContext& LastFrame() const { return frame_; }
+
+ private:
+  float ParamOr(const char* name, float fallback) const;
+  void RunStabilisation();
+  bool RunFieldPasses();
+  void RunMainPass();
+  void RunBlit();
+  bool ChooseMainTarget(const kit::RenderTarget** target);
+
+  // Set-up.
+  int autoDebrisRow_ = 0;
+  bool studio3D_ = false;
+  bool frameworkMotion_ = false;
+  bool genericInertia_ = false;
+  std::string preText_, stateText_;
+  HistoryConfig historyConfig_;
+  PreConfig preConfig_;
+  StateConfig stateConfig_;
+
+  // GL objects, made in Init and Render, released in Clean.
+  MaskField mask_;
+  MotionField motion_;
+  PhysicsField physics_;
+  InputStabiliser stabiliser_;
+  MemoryPasses memory_;
+  DebrisStage debris_;
+  kit::Program copyProgram_;
+  bool copyFailed_ = false;
+  PoolHolder scaled_;
+  FieldTargets fields_;
+
+  // Per-frame state.
+  FrameContext frame_;
+  FrameStep frameStep_;
+  BeatClock beatClock_;
+  bool debrisFrame_ = false;
+  bool drewScaled_ = false;
+
+  std::unique_ptr<PerfMonitor> perf_;
+};
+
+}  // namespace fx

@@ -1,0 +1,55 @@
+#pragma once
+// The optional memory passes an effect can switch on: echo history of past input frames,
+// a pre pass drawn smaller, and state passes that persist from frame to frame.
+#include <string>
+
+#include "fxbase/frame_context.h"
+#include "fxbase/memory_config.h"
+#include "fxbase/ping_pong.h"
+#include "kit/plugin.h"
+#include "kit/program.h"
+#include "kit/quad.h"
+#include "kit/render_target.h"
+
+namespace fx {
+
+// Field textures the pre and state programs read.
+struct MemoryInputs {
+  unsigned maskTexture = 0;
+  unsigned motionTexture = 0;  // 0 when motion is off
+  unsigned physTexture = 0;
+  const float* delay = nullptr;  // the effect's `Delay` parameter, when it has one
+};
+
+class MemoryPasses {
+ public:
+  void configure(const HistoryConfig& history, const PreConfig& pre, const StateConfig& state);
+  const HistoryConfig& history() const { return history_; }
+  const PreConfig& pre() const { return pre_; }
+  const StateConfig& state() const { return state_; }
+
+  // Programs, compiled at initialisation for the enabled features only.
+  bool compileInputCopy(const std::string& passVertex);
+  bool compilePre(const std::string& vertex, const std::string& fragment);
+  bool compileState(const std::string& vertex, const std::string& fragment);
+
+  // The three pass groups, in frame order. `plugin` sends the kit's default and parameter
+  // uniforms to the pre and state programs.
+  void runHistory(const FrameContext& frame, const kit::Quad& quad, const MemoryInputs& inputs);
+  void runPre(const FrameContext& frame, const kit::Quad& quad, const MemoryInputs& inputs, kit::Plugin& plugin);
+  void runState(const FrameContext& frame, const kit::Quad& quad, const MemoryInputs& inputs, kit::Plugin& plugin);
+
+  // Binds echoes, pre and state for the main program (units 9-12, 4, 8) and sets their
+  // uniforms; unbindForMain unbinds the same units.
+  void bindForMain(kit::Program& main, const FrameContext& frame);
+  void unbindForMain();
+
+  void release();
+
+ private:
+  HistoryConfig history_;
+  PreConfig pre_;
+  StateConfig state_;
+};
+
+}  // namespace fx

@@ -1,0 +1,63 @@
+#include "fxbase/render_rules.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fx {
+
+int fieldHeight(int outputW, int outputH) {
+  const double w = std::max(outputW, 1);
+  const double h = std::max(outputH, 1);
+  const long rows = std::lround(static_cast<double>(kFieldWidth) * h / w);
+  // The upper bound only keeps the value an int; such a field cannot be created anyway.
+  return static_cast<int>(std::clamp(rows, 16L, 1L << 30));
+}
+
+float renderScale(const float* option, int viewportW, int viewportH) {
+  if (option && std::isfinite(*option)) {
+    switch (std::lround(*option)) {
+      case 1:
+        return 1.0f;
+      case 2:
+        return 0.75f;
+      case 3:
+        return 0.5f;
+      default:
+        break;
+    }
+  }
+  const double pixels = static_cast<double>(viewportW) * static_cast<double>(viewportH);
+  if (pixels > 1.0) {
+    const double s = std::sqrt(8294400.0 / pixels);
+    if (s < 0.92) return static_cast<float>(s);
+  }
+  return 1.0f;
+}
+
+RenderSize renderSize(int viewportW, int viewportH, float scale) {
+  return {std::max(16, static_cast<int>(std::lroundf(static_cast<float>(viewportW) * scale))),
+          std::max(16, static_cast<int>(std::lroundf(static_cast<float>(viewportH) * scale)))};
+}
+
+bool inertiaPreFilterWanted(bool genericInertia, const RenderSize& size) {
+  return genericInertia && static_cast<double>(size.width) * static_cast<double>(size.height) > 4000000.0;
+}
+
+float FrameStep::update(double hostTime) {
+  if (previous_ < 0.0 || previous_ >= hostTime || !std::isfinite(hostTime)) {
+    step_ = kDefault;
+  } else {
+    step_ = std::clamp(static_cast<float>(hostTime - previous_), kMin, kMax);
+  }
+  previous_ = std::isfinite(hostTime) ? hostTime : -1.0;
+  return step_;
+}
+
+float BeatClock::update(float barPhase) {
+  if (!std::isfinite(barPhase)) barPhase = 0.0f;
+  if (barPhase < lastPhase_ - 0.5f) bars_ += 1.0f;
+  lastPhase_ = barPhase;
+  return value();
+}
+
+}  // namespace fx

@@ -1,0 +1,56 @@
+#pragma once
+// Size, scale and timing rules of the frame, as plain functions (no GL).
+#include <cstdint>
+
+namespace fx {
+
+constexpr int kFieldWidth = 480;
+
+// Height of the analysis fields for a W x H output: 480 wide at the output's aspect ratio,
+// never fewer than 16 rows.
+int fieldHeight(int outputW, int outputH);
+
+// Internal render scale. `option` is the Render_Scale value (nullptr when the effect has
+// no such parameter); w, h the saved viewport size.
+float renderScale(const float* option, int viewportW, int viewportH);
+
+struct RenderSize {
+  int width = 0;
+  int height = 0;
+};
+RenderSize renderSize(int viewportW, int viewportH, float scale);
+inline bool isInternalRender(float scale) { return scale < 0.999f; }
+
+// The inertia low-pass moves to field resolution on large renders.
+bool inertiaPreFilterWanted(bool genericInertia, const RenderSize& size);
+
+// Seconds between frames for the time-based passes, from the host time.
+class FrameStep {
+ public:
+  static constexpr float kDefault = 1.0f / 60.0f;
+  static constexpr float kMin = 1.0f / 240.0f;
+  static constexpr float kMax = 1.0f / 15.0f;
+  // Called once per frame; returns and stores the new step.
+  float update(double hostTime);
+  float value() const { return step_; }
+  // The next update starts again from the default step (targets were reallocated).
+  void forgetPrevious() { previous_ = -1.0; }
+
+ private:
+  float step_ = kDefault;
+  double previous_ = -1.0;
+};
+
+// The host's bar count as a fractional number: whole bars counted from the wraps of the
+// bar phase, plus the phase.
+class BeatClock {
+ public:
+  float update(float barPhase);
+  float value() const { return bars_ + lastPhase_; }
+
+ private:
+  float bars_ = 0.0f;
+  float lastPhase_ = 0.0f;
+};
+
+}  // namespace fx

@@ -1,0 +1,179 @@
+#include "host/host_gl.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+namespace host {
+
+Image Image::filled(int w, int h, float r, float g, float b, float a) {
+  Image img;
+  img.width = w;
+  img.height = h;
+  img.rgba.resize(static_cast<std::size_t>(w) * h * 4);
+  for (std::size_t i = 0; i < img.rgba.size(); i += 4) {
+    img.rgba[i] = r;
+    img.rgba[i + 1] = g;
+    img.rgba[i + 2] = b;
+    img.rgba[i + 3] = a;
+  }
+  return img;
+}
+
+namespace {
+std::vector<unsigned char> toBytes(const Image& img) {
+  std::vector<unsigned char> bytes(img.rgba.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const float v = std::clamp(img.rgba[i], 0.0f, 1.0f);
+    bytes[i] = static_cast<unsigned char>(std::lround(v * 255.0f));
+  }
+  return bytes;
+}
+}  // namespace
+
+InputTexture InputTexture::create(const Image& visible, int hardwareW, int hardwareH) {
+  InputTexture t;
+  t.width = visible.width;
+  t.height = visible.height;
+  t.hardwareWidth = std::max(hardwareW, visible.width);
+  t.hardwareHeight = std::max(hardwareH, visible.height);
+  GLint prev = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &prev);
+  glGenTextures(1, &t.name);
+  glBindTexture(GL_TEXTURE_2D, t.name);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.hardwareWidth, t.hardwareHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  if (t.hardwareWidth != t.width || t.hardwareHeight != t.height) {
+    // The unused part of the allocation holds something a careless sampler would show.
+    std::vector<unsigned char> junk(static_cast<std::size_t>(t.hardwareWidth) * t.hardwareHeight * 4, 0);
+    for (std::size_t i = 0; i < junk.size(); i += 4) {
+      junk[i] = 255;
+      junk[i + 1] = 0;
+      junk[i + 2] = 255;
+      junk[i + 3] = 255;
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.hardwareWidth, t.hardwareHeight, GL_RGBA, GL_UNSIGNED_BYTE,
+                    junk.data());
+  }
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(prev));
+  t.update(visible);
+  return t;
+}
+
+void InputTexture::update(const Image& visible) {
+  if (!name || visible.width != width || visible.height != height) return;
+  GLint prev = 0, align = 4;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &prev);
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &align);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glBindTexture(GL_TEXTURE_2D, name);
+  const std::vector<unsigned char> bytes = toBytes(visible);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(prev));
+  glPixelStorei(GL_UNPACK_ALIGNMENT, align);
+}
+
+void InputTexture::release() {
+  if (name) glDeleteTextures(1, &name);
+  name = 0;
+}
+
+HostFramebuffer HostFramebuffer::create(int w, int h, std::uint32_t internalFormat) {
+  HostFramebuffer fb;
+  fb.width = w;
+  fb.height = h;
+  GLint prevTex = 0, prevFbo = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &prevTex);
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &prevFbo);
+  glGenTextures(1, &fb.texture);
+  glBindTexture(GL_TEXTURE_2D, fb.texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), w, h, 0, GL_RGBA,
+               internalFormat == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glGenFramebuffers(1, &fb.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fb.fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, fb.texture, 0);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(prevTex));
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(prevFbo));
+  return fb;
+}
+
+void HostFramebuffer::bindAndClear(float r, float g, float b, float a) const {
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glViewport(0, 0, width, height);
+  glClearColor(r, g, b, a);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+Image HostFramebuffer::read() const {
+  Image img;
+  img.width = width;
+  img.height = height;
+  img.rgba.resize(static_cast<std::size_t>(width) * height * 4);
+  GLint prevRead = 0, packAlign = 4;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &prevRead);
+  glGetIntegerv(GL_PACK_ALIGNMENT, &packAlign);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, img.rgba.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(prevRead));
+  glPixelStorei(GL_PACK_ALIGNMENT, packAlign);
+  return img;
+}
+
+void HostFramebuffer::release() {
+  if (fbo) glDeleteFramebuffers(1, &fbo);
+  if (texture) glDeleteTextures(1, &texture);
+  fbo = 0;
+  texture = 0;
+}
+
+std::string checkStateContract(std::uint32_t hostFbo, int vx, int vy, int vw, int vh) {
+  std::ostringstream out;
+  auto expect = [&out](const char* what, GLint actual, GLint wanted) {
+    if (actual != wanted) out << what << " is " << actual << " (expected " << wanted << "); ";
+  };
+  GLint v = 0;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &v);
+  expect("program", v, 0);
+  glGetIntegerv(GL_ACTIVE_TEXTURE, &v);
+  expect("active texture", v, GL_TEXTURE0);
+  GLint units = 0;
+  glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
+  GLint active = 0;
+  glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+  for (GLint u = 0; u < std::min(units, 32); ++u) {
+    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + u));
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &v);
+    if (v != 0) out << "texture " << v << " bound on unit " << u << "; ";
+  }
+  glActiveTexture(static_cast<GLenum>(active));
+  glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &v);
+  expect("vertex array", v, 0);
+  glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &v);
+  expect("array buffer", v, 0);
+  expect("blend", glIsEnabled(GL_BLEND), GL_FALSE);
+  expect("depth test", glIsEnabled(GL_DEPTH_TEST), GL_FALSE);
+  expect("cull face", glIsEnabled(GL_CULL_FACE), GL_FALSE);
+  GLboolean mask[4];
+  glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+  if (!mask[0] || !mask[1] || !mask[2] || !mask[3]) out << "colour mask not all on; ";
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &v);
+  expect("draw framebuffer", v, static_cast<GLint>(hostFbo));
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &v);
+  expect("read framebuffer", v, static_cast<GLint>(hostFbo));
+  GLint vp[4];
+  glGetIntegerv(GL_VIEWPORT, vp);
+  if (vp[0] != vx || vp[1] != vy || vp[2] != vw || vp[3] != vh) {
+    out << "viewport is " << vp[0] << "," << vp[1] << "," << vp[2] << "," << vp[3] << "; ";
+  }
+  return out.str();
+}
+
+}  // namespace host
