@@ -1,0 +1,218 @@
+// Frames drawn by the built Nodeweave plug-in, driven through plugMain like a host, against
+// the CPU reference of the network. The framework's own stages are set to rest (no inertia,
+// Studio 3D, motion reveal, debris, stabilisation; full render scale) so that the picture is
+// the effect's alone. On failure the actual, expected and diff images are written as PNG.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/gl_context.h"
+#include "host/host_gl.h"
+#include "host/image_io.h"
+#include "host/plugin_instance.h"
+#include "host/plugin_library.h"
+#include "reference/nodeweave_reference.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// With FX_DEMO_CLOCK the shader clock is the host time, so the wobble is known exactly.
+constexpr double kHostTime = 3.25;
+// What the host leaves in the allocation beyond the picture (see host::InputTexture).
+constexpr ref::Vec4 kPadding = {1.0f, 0.0f, 1.0f, 1.0f};
+
+// A subject to key: an opaque ellipse with colour ramps and a checker, on a mostly
+// transparent surround with faint half-transparent stripes.
+host::Image makePicture(int w, int h) {
+  host::Image img = host::Image::filled(w, h, 0, 0, 0, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float fx = static_cast<float>(x) / static_cast<float>(w);
+      const float fy = static_cast<float>(y) / static_cast<float>(h);
+      const float ex = (fx - 0.5f) / 0.3f, ey = (fy - 0.5f) / 0.4f;
+      const bool subject = ex * ex + ey * ey < 1.0f;
+      const float a = subject ? 1.0f : (x % 7 == 0 ? 0.25f : 0.0f);
+      const bool check = ((x * 24 / w) + (y * 24 / h)) % 2 == 0;
+      float* p = img.at(x, y);
+      p[0] = a * fx;
+      p[1] = a * fy;
+      p[2] = a * (check ? 0.5f : 0.05f);
+      p[3] = a;
+    }
+  return img;
+}
+
+ref::FloatImage toRef(const host::Image& img) {
+  ref::FloatImage out;
+  out.width = img.width;
+  out.height = img.height;
+  out.rgba = img.rgba;
+  return out;
+}
+
+host::Image toHost(const ref::FloatImage& img) {
+  host::Image out;
+  out.width = img.width;
+  out.height = img.height;
+  out.rgba = img.rgba;
+  return out;
+}
+
+// Opaque picture of the largest channel difference, amplified four times.
+host::Image diffImage(const host::Image& a, const ref::FloatImage& b) {
+  host::Image d = host::Image::filled(a.width, a.height, 0, 0, 0, 1);
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      float m = 0.0f;
+      for (int c = 0; c < 4; ++c) m = std::max(m, std::fabs(a.at(x, y)[c] - b.at(x, y)[c]));
+      float* p = d.at(x, y);
+      p[0] = p[1] = p[2] = std::min(1.0f, 4.0f * m);
+    }
+  return d;
+}
+
+fs::path outputFolder() {
+  if (const char* dir = std::getenv("TARNFX_TEST_OUTPUT")) return fs::path(dir) / "nodeweave_reference";
+  return fs::current_path() / "test-output" / "nodeweave_reference";
+}
+
+void writeFailureImages(const std::string& name, const host::Image& actual, const ref::FloatImage& expected) {
+  const fs::path dir = outputFolder();
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  std::string error;
+  const std::pair<const char*, host::Image> images[] = {
+      {"actual", actual}, {"expected", toHost(expected)}, {"diff", diffImage(actual, expected)}};
+  for (const auto& [kind, image] : images) {
+    const fs::path file = dir / (name + "_" + kind + ".png");
+    EXPECT_TRUE(host::writePng(file.string(), image, &error)) << error;
+  }
+  ADD_FAILURE() << "images written to " << dir.string();
+}
+
+struct Case {
+  const char* name;
+  int width, height;      // output and picture size
+  int padX, padY;         // allocation beyond the picture
+  ref::NodeweaveParams p;
+};
+
+std::vector<Case> cases() {
+  std::vector<Case> list;
+  // Defaults: full frame, dimmed and tinted, the densest network that still has gaps.
+  list.push_back({"defaults_1280x720", 1280, 720, 0, 0, {}});
+  Case white{"white_dense_long_links", 960, 540, 0, 0, {}};
+  white.p.mode = 1;
+  white.p.cell = 30;
+  white.p.density = 1;
+  white.p.link = 3;
+  white.p.hue = 0.15f;
+  list.push_back(white);
+  // Subject from alpha, with an allocation larger than the picture.
+  Case person{"person_alpha_padded", 640, 360, 16, 8, {}};
+  person.p.scope = 1;
+  person.p.cell = 40;
+  person.p.link = 1.2f;
+  person.p.fill = 1;
+  list.push_back(person);
+  Case luma{"person_luma_key_half_mix", 854, 480, 10, 10, {}};
+  luma.p.scope = 1;
+  luma.p.maskSource = 1;
+  luma.p.lumaKey = 0.3f;
+  luma.p.cell = 24;
+  luma.p.mix = 0.6f;
+  luma.p.density = 0.5f;
+  list.push_back(luma);
+  return list;
+}
+
+class NodeweaveReferenceGl : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    std::string error;
+    context_ = host::GlContext::create(&error);
+    ASSERT_TRUE(context_) << error;
+    ASSERT_TRUE(context_->makeCurrent());
+    ASSERT_TRUE(host::loadHostGl(&error)) << error;
+    // The clock mode is fixed on the library's first frame, and a fresh copy starts anew.
+    const char* old = std::getenv("FX_DEMO_CLOCK");
+    savedClock_ = old ? std::optional<std::string>(old) : std::nullopt;
+    setenv("FX_DEMO_CLOCK", "1", 1);
+    lib_ = host::PluginLibrary::load(TARNFX_PLUGIN_PATH, /*fresh=*/true, &error);
+    ASSERT_TRUE(lib_) << error;
+    ASSERT_TRUE(lib_->initialise(&error)) << error;
+  }
+  void TearDown() override {
+    lib_.reset();
+    savedClock_ ? setenv("FX_DEMO_CLOCK", savedClock_->c_str(), 1) : unsetenv("FX_DEMO_CLOCK");
+    context_.reset();
+  }
+
+  // One frame of the plug-in with the effect's parameters of `p` and the framework at rest.
+  host::Image draw(const Case& c, const host::Image& picture) {
+    host::HostFramebuffer out = host::HostFramebuffer::create(c.width, c.height);
+    host::InputTexture input = host::InputTexture::create(picture, c.width + c.padX, c.height + c.padY);
+    host::Image frame;
+    {
+      auto instance = host::PluginInstance::create(*lib_, out);
+      EXPECT_TRUE(instance);
+      if (instance) {
+        const std::pair<const char*, float> settings[] = {
+            {"Mode", c.p.mode},     {"Cell", c.p.cell},           {"Density", c.p.density},
+            {"Link", c.p.link},     {"Hue", c.p.hue},             {"Fill", c.p.fill},
+            {"Volume_3D", 0.0f},    {"Mix", c.p.mix},             {"Scope", c.p.scope},
+            {"Mask_Source", c.p.maskSource}, {"Luma_Key", c.p.lumaKey},
+            // The framework at rest: nothing moves or lights the picture, no debris, no
+            // steadied alpha, and the effect drawn at the output size.
+            {"Inertia", 0.0f},      {"Studio_3D", 0.0f},          {"Motion_Mode", 0.0f},
+            {"Edge_Smooth", 0.0f},  {"Debris", 0.0f},             {"Material", 0.0f},
+            {"Render_Scale", 1.0f},
+        };
+        for (const auto& [name, value] : settings) EXPECT_TRUE(instance->setParam(name, value)) << name;
+        EXPECT_EQ(instance->setTime(kHostTime), ffgl::FF_SUCCESS);
+        EXPECT_EQ(instance->process(&input, out), ffgl::FF_SUCCESS);
+        frame = out.read();
+        EXPECT_EQ(instance->deinstantiate(), ffgl::FF_SUCCESS);
+      }
+    }
+    input.release();
+    out.release();
+    return frame;
+  }
+
+  std::unique_ptr<host::GlContext> context_;
+  std::unique_ptr<host::PluginLibrary> lib_;
+  std::optional<std::string> savedClock_;
+};
+
+TEST_P(NodeweaveReferenceGl, DrawnFrameMatchesTheReference) {
+  const Case& c = GetParam();
+  const host::Image picture = makePicture(c.width, c.height);
+  const host::Image actual = draw(c, picture);
+  ASSERT_EQ(actual.width, c.width);
+  ASSERT_EQ(actual.height, c.height);
+
+  const ref::SourceTexture src(toRef(picture), c.width + c.padX, c.height + c.padY, kPadding);
+  const ref::NodeweaveFrame expected =
+      ref::renderNodeweave(src, c.width, c.height, static_cast<float>(kHostTime), c.p);
+  const ref::FrameComparison r = ref::compareNetworkFrames(toRef(actual), expected);
+  // A comparison that passes only because nothing was drawn proves nothing.
+  EXPECT_GT(r.expectedNetworkShare, 0.005);
+  EXPECT_TRUE(r.ok()) << c.name << ":\n" << r.failures;
+  if (!r.ok()) writeFailureImages(c.name, actual, expected.color);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, NodeweaveReferenceGl, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+}  // namespace
