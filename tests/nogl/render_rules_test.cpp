@@ -1,0 +1,83 @@
+// Size, scale and timing rules of the frame.
+#include <gtest/gtest.h>
+
+#include "fxbase/render_rules.h"
+
+namespace {
+
+TEST(RenderRules, FieldHeightKeepsTheAspectWithSixteenRowsAtLeast) {
+  struct Case {
+    int w, h, rows;
+  };
+  for (const Case& c : {Case{1920, 1080, 270}, Case{1080, 1920, 853}, Case{3840, 1600, 200}, Case{4000, 100, 16},
+                        Case{0, 0, 480}, Case{1, 1, 480}}) {
+    EXPECT_EQ(fx::fieldHeight(c.w, c.h), c.rows) << c.w << "x" << c.h;
+  }
+}
+
+TEST(RenderRules, RenderScaleAndSize) {
+  struct Case {
+    float option;  // < 0: the parameter is absent
+    int w, h;
+    float scale;
+    int rw, rh;
+  };
+  const Case cases[] = {
+      {0, 1920, 1080, 1.0f, 1920, 1080}, {0, 3840, 2160, 1.0f, 3840, 2160}, {0, 4096, 2160, 1.0f, 4096, 2160},
+      {0, 5120, 2880, 0.75f, 3840, 2160}, {0, 7680, 4320, 0.5f, 3840, 2160}, {-1, 7680, 4320, 0.5f, 3840, 2160},
+      {1, 7680, 4320, 1.0f, 7680, 4320}, {2, 1920, 1080, 0.75f, 1440, 810}, {3, 1919, 1079, 0.5f, 960, 540},
+      {2.6f, 1000, 1000, 0.5f, 500, 500}, {7, 1920, 1080, 1.0f, 1920, 1080}, {3, 20, 20, 0.5f, 16, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.option << " " << c.w << "x" << c.h);
+    const float s = fx::renderScale(c.option < 0 ? nullptr : &c.option, c.w, c.h);
+    EXPECT_NEAR(s, c.scale, 1e-6f);
+    const fx::RenderSize size = fx::renderSize(c.w, c.h, s);
+    EXPECT_EQ(size.width, c.rw);
+    EXPECT_EQ(size.height, c.rh);
+  }
+}
+
+TEST(RenderRules, InertiaPreFilterAboveFourMillionPixels) {
+  EXPECT_TRUE(fx::inertiaPreFilterWanted(true, {2560, 1600}));
+  EXPECT_FALSE(fx::inertiaPreFilterWanted(true, {2560, 1440}));
+  EXPECT_FALSE(fx::inertiaPreFilterWanted(false, {3840, 2160}));
+}
+
+TEST(RenderRules, FrameStepFromHostTime) {
+  struct Case {
+    const char* what;
+    std::vector<double> times;
+    float last;
+  };
+  const Case cases[] = {
+      {"first frame", {1.0}, 1.0f / 60.0f},
+      {"time not advancing", {1.0, 1.0}, 1.0f / 60.0f},
+      {"time going back", {2.0, 1.0}, 1.0f / 60.0f},
+      {"one-second gap", {1.0, 2.0}, 1.0f / 15.0f},
+      {"500 frames per second", {1.0, 1.002}, 1.0f / 240.0f},
+      {"30 frames per second", {1.0, 1.0 + 1.0 / 30.0}, 1.0f / 30.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fx::FrameStep step;
+    for (double t : c.times) step.update(t);
+    EXPECT_NEAR(step.value(), c.last, 1e-6f);
+  }
+  fx::FrameStep step;
+  step.update(1.0);
+  step.update(1.1);
+  step.forgetPrevious();  // the targets were reallocated
+  EXPECT_FLOAT_EQ(step.update(1.2), 1.0f / 60.0f);
+}
+
+TEST(RenderRules, BeatClockCountsBarWraps) {
+  fx::BeatClock beat;
+  EXPECT_FLOAT_EQ(beat.update(0.5f), 0.5f);
+  EXPECT_FLOAT_EQ(beat.update(0.98f), 0.98f);
+  EXPECT_FLOAT_EQ(beat.update(0.02f), 1.02f);  // wrapped: one more bar
+  EXPECT_FLOAT_EQ(beat.update(0.6f), 1.6f);
+  EXPECT_FLOAT_EQ(beat.update(0.3f), 1.3f);  // a step back of less than half a bar is no wrap
+}
+
+}  // namespace
