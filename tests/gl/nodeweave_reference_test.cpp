@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,6 +107,9 @@ struct Case {
   int padX, padY;         // allocation beyond the picture
   ref::NodeweaveParams p;
 };
+
+// Test names and messages show the look, not the bytes of the case.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 std::vector<Case> cases() {
   std::vector<Case> list;
