@@ -1,0 +1,119 @@
+#include "host/tools/contact_sheet.h"
+
+#include <algorithm>
+
+#include "host/tools/bitmap_font.h"
+#include "host/tools/letterbox.h"
+
+namespace tool {
+
+namespace {
+
+constexpr int kPad = 4;        // around text
+constexpr int kGap = 2;        // between sub-columns and rows
+constexpr int kGroupGap = 10;  // between columns that hold sub-columns
+constexpr float kPaper[4] = {0.11f, 0.11f, 0.12f, 1.0f};
+constexpr float kInk[4] = {0.92f, 0.92f, 0.90f, 1.0f};
+constexpr float kTitleInk[4] = {1.0f, 0.82f, 0.45f, 1.0f};
+
+// Cuts text to fit `width` pixels, marking the cut with '~'.
+std::string fitted(const std::string& text, int width, int scale) {
+  if (textWidth(text, scale) <= width) return text;
+  std::string t = text;
+  while (!t.empty() && textWidth(t + "~", scale) > width) t.pop_back();
+  return t.empty() ? t : t + "~";
+}
+
+}  // namespace
+
+ContactSheet::ContactSheet(const std::string& title, const std::vector<std::vector<std::string>>& axes, int cellW,
+                           int cellH)
+    : axes_(axes), cellW_(cellW), cellH_(cellH) {
+  const std::size_t k = axes_.size();
+  if (k == 1) {
+    columns_ = static_cast<int>(axes_[0].size());
+  } else if (k >= 2) {
+    rows_ = static_cast<int>(axes_[0].size());
+    columns_ = static_cast<int>(axes_[1].size());
+    if (k >= 3) subs_ = static_cast<int>(axes_[2].size());
+  }
+  scale_ = cellW_ * subs_ >= 480 ? 2 : 1;
+  line_ = textHeight(scale_) + 2 * kPad;
+  if (k >= 2) {
+    int widest = 0;
+    for (const std::string& label : axes_[0]) widest = std::max(widest, textWidth(label, scale_));
+    left_ = widest + 3 * kPad;
+  }
+  const int headerLines = 1 /*title*/ + 1 /*columns*/ + (k >= 3 ? 1 : 0);
+  top_ = headerLines * line_;
+  const int width = cellLeft(columns_ - 1, subs_ - 1) + cellW_ + kPad;
+  const int height = cellTop(rows_ - 1) + cellH_ + kPad;
+  sheet_ = host::Image::filled(std::max(width, textWidth(title, scale_) + 2 * kPad), height, kPaper[0], kPaper[1],
+                               kPaper[2], kPaper[3]);
+  drawLabels(title);
+}
+
+int ContactSheet::cellLeft(int column, int sub) const {
+  const int groupW = subs_ * cellW_ + (subs_ - 1) * kGap;
+  const int groupGap = subs_ > 1 ? kGroupGap : kGap;
+  return std::max(left_, kPad) + column * (groupW + groupGap) + sub * (cellW_ + kGap);
+}
+
+int ContactSheet::cellTop(int row) const { return top_ + row * (cellH_ + kGap); }
+
+std::vector<std::vector<int>> ContactSheet::combinations() const {
+  std::vector<std::vector<int>> all(1);
+  for (const auto& axis : axes_) {
+    std::vector<std::vector<int>> next;
+    for (const auto& prefix : all) {
+      for (int i = 0; i < static_cast<int>(axis.size()); ++i) {
+        next.push_back(prefix);
+        next.back().push_back(i);
+      }
+    }
+    all = std::move(next);
+  }
+  return all;
+}
+
+ContactSheet::Place ContactSheet::placeOf(const std::vector<int>& c) const {
+  switch (c.size()) {
+    case 1:
+      return {0, c[0], 0};
+    case 2:
+      return {c[0], c[1], 0};
+    default:
+      return {c[0], c[1], c[2]};
+  }
+}
+
+void ContactSheet::place(const std::vector<int>& combination, const host::Image& cell) {
+  const Place p = placeOf(combination);
+  const int left = cellLeft(p.column, p.sub);
+  const int top = cellTop(p.row);
+  // The sheet's rows run bottom-up like every image here.
+  drawOver(sheet_, cell, left, sheet_.height - top - cell.height);
+}
+
+void ContactSheet::drawLabels(const std::string& title) {
+  drawText(sheet_, kPad, kPad, fitted(title, sheet_.width - 2 * kPad, scale_), scale_, kTitleInk);
+  const std::size_t k = axes_.size();
+  const std::vector<std::string>& columnLabels = k == 1 ? axes_[0] : axes_[1];
+  const int groupW = subs_ * cellW_ + (subs_ - 1) * kGap;
+  for (int c = 0; c < columns_; ++c) {
+    const std::string text = fitted(columnLabels[static_cast<std::size_t>(c)], groupW, scale_);
+    const int x = cellLeft(c, 0) + (groupW - textWidth(text, scale_)) / 2;
+    drawText(sheet_, x, line_ + kPad, text, scale_, kInk);
+    for (int s = 0; k >= 3 && s < subs_; ++s) {
+      const std::string sub = fitted(axes_[2][static_cast<std::size_t>(s)], cellW_, scale_);
+      const int sx = cellLeft(c, s) + (cellW_ - textWidth(sub, scale_)) / 2;
+      drawText(sheet_, sx, 2 * line_ + kPad, sub, scale_, kInk);
+    }
+  }
+  for (int r = 0; k >= 2 && r < rows_; ++r) {
+    const std::string& text = axes_[0][static_cast<std::size_t>(r)];
+    drawText(sheet_, kPad, cellTop(r) + (cellH_ - textHeight(scale_)) / 2, text, scale_, kInk);
+  }
+}
+
+}  // namespace tool

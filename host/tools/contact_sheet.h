@@ -1,0 +1,41 @@
+#pragma once
+// A labelled grid of renders of the same input with some parameters varied: the first
+// varied parameter gives the rows, the second the columns, a third splits each column into
+// sub-columns (with a single varied parameter its values run along one row).
+#include <string>
+#include <vector>
+
+#include "host/host_gl.h"
+
+namespace tool {
+
+class ContactSheet {
+ public:
+  // `axes[i]` are the labels of the values of the i-th varied parameter (1 to 3 axes).
+  ContactSheet(const std::string& title, const std::vector<std::vector<std::string>>& axes, int cellW, int cellH);
+
+  // Every combination of value indices, the last axis varying fastest.
+  std::vector<std::vector<int>> combinations() const;
+  // Puts a render (premultiplied, cellW x cellH) at the place of a combination.
+  void place(const std::vector<int>& combination, const host::Image& cell);
+
+  const host::Image& image() const { return sheet_; }
+
+ private:
+  struct Place {
+    int row, column, sub;
+  };
+  Place placeOf(const std::vector<int>& combination) const;
+  // Left and top (from the top edge) of a cell in the sheet.
+  int cellLeft(int column, int sub) const;
+  int cellTop(int row) const;
+  void drawLabels(const std::string& title);
+
+  std::vector<std::vector<std::string>> axes_;
+  int cellW_, cellH_;
+  int rows_ = 1, columns_ = 1, subs_ = 1;
+  int scale_ = 1, line_ = 0, left_ = 0, top_ = 0;
+  host::Image sheet_;
+};
+
+}  // namespace tool

@@ -1,0 +1,200 @@
+#include "host/tools/render_options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "host/tools/frame_sink.h"
+
+namespace tool {
+
+namespace {
+
+bool parseDouble(const std::string& text, double& out) {
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(text.c_str(), &end);
+  if (text.empty() || errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+
+bool parseInt(const std::string& text, int& out) {
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || errno != 0 || *end != '\0' || v < -1000000000L || v > 1000000000L) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+bool parseSize(const std::string& text, int& w, int& h) {
+  const std::size_t x = text.find_first_of("xX");
+  return x != std::string::npos && parseInt(text.substr(0, x), w) && parseInt(text.substr(x + 1), h) && w > 0 &&
+         h > 0 && w <= 16384 && h <= 16384;
+}
+
+std::vector<std::string> splitList(const std::string& text) {
+  std::vector<std::string> items;
+  std::stringstream ss(text);
+  std::string item;
+  while (std::getline(ss, item, ',')) items.push_back(item);
+  return items;
+}
+
+bool checkCombination(const RenderOptions& o, std::string* error) {
+  auto fail = [&](const std::string& message) {
+    if (error) *error = message;
+    return false;
+  };
+  if (o.listParams || o.help) return true;
+  if (o.output.empty() && o.sheet.empty()) return fail("nothing to write: give --output or --sheet");
+  if (!o.output.empty() && !o.sheet.empty()) return fail("give either --output or --sheet, not both");
+  if (!o.sheet.empty() && !isPngPath(o.sheet)) return fail("the contact sheet is a .png file");
+  if (!o.sheet.empty() && o.vary.empty()) return fail("a contact sheet needs at least one --vary");
+  if (o.vary.size() > 3) return fail("at most three parameters can be varied on a sheet");
+  if (!o.vary.empty() && o.sheet.empty()) return fail("--vary only makes sense with --sheet");
+  if (o.frames < 1) return fail("--frames must be at least 1");
+  if (o.fps <= 0) return fail("--fps must be above 0");
+  if (o.warmup < 0) return fail("--warmup cannot be negative");
+  if (o.seek < 0) return fail("--seek cannot be negative");
+  if (!(o.cutoutHeight > 0 && o.cutoutHeight <= 1)) return fail("--cutout-height is a share of the frame: above 0, at most 1");
+  if (!o.output.empty() && isPngPath(o.output)) {
+    std::string ignored;
+    if (!expandFramePattern(o.output, 0, ignored, error)) return false;
+    if (o.frames > 1 && !hasFrameNumber(o.output)) {
+      return fail("several frames need a frame number in the file name, e.g. out/frame_%04d.png");
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool parseArguments(int argc, const char* const* argv, RenderOptions& o, std::string* error) {
+  using Handler = std::function<bool(const std::string&)>;
+  auto setString = [](std::string& field) { return Handler([&field](const std::string& v) { return field = v, true; }); };
+  auto setDouble = [](double& field) { return Handler([&field](const std::string& v) { return parseDouble(v, field); }); };
+  auto setInt = [](int& field) { return Handler([&field](const std::string& v) { return parseInt(v, field); }); };
+  const std::map<std::string, Handler> withValue = {
+      {"--plugin", setString(o.plugin)},
+      {"--input", setString(o.input)},
+      {"-i", setString(o.input)},
+      {"--background", setString(o.background)},
+      {"--cutout", setString(o.cutout)},
+      {"--cutout-height", setDouble(o.cutoutHeight)},
+      {"--size", [&o](const std::string& v) { return parseSize(v, o.width, o.height); }},
+      {"--frames", setInt(o.frames)},
+      {"--fps", setDouble(o.fps)},
+      {"--start", setDouble(o.startTime)},
+      {"--seek", setDouble(o.seek)},
+      {"--output", setString(o.output)},
+      {"-o", setString(o.output)},
+      {"--sheet", setString(o.sheet)},
+      {"--warmup", setInt(o.warmup)},
+      {"--set",
+       [&o](const std::string& v) {
+         Assignment a;
+         if (!splitAssignment(v, a)) return false;
+         o.sets.push_back(a);
+         return true;
+       }},
+      {"--vary",
+       [&o](const std::string& v) {
+         Assignment a;
+         if (!splitAssignment(v, a)) return false;
+         VariedParam p{a.name, splitList(a.value)};
+         if (p.values.empty()) return false;
+         o.vary.push_back(p);
+         return true;
+       }},
+  };
+  const std::map<std::string, bool*> flags = {{"--wall-clock", &o.wallClock},
+                                              {"--list-params", &o.listParams},
+                                              {"--quiet", &o.quiet},
+                                              {"-q", &o.quiet},
+                                              {"--help", &o.help},
+                                              {"-h", &o.help}};
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::string value;
+    bool inlineValue = false;
+    if (arg.rfind("--", 0) == 0) {
+      const std::size_t eq = arg.find('=');
+      if (eq != std::string::npos) {
+        value = arg.substr(eq + 1);
+        arg = arg.substr(0, eq);
+        inlineValue = true;
+      }
+    }
+    if (auto f = flags.find(arg); f != flags.end() && !inlineValue) {
+      *f->second = true;
+      continue;
+    }
+    auto h = withValue.find(arg);
+    if (h == withValue.end()) {
+      if (error) *error = "unknown option " + arg + " (--help lists them)";
+      return false;
+    }
+    if (!inlineValue) {
+      if (i + 1 >= argc) {
+        if (error) *error = arg + " needs a value";
+        return false;
+      }
+      value = argv[++i];
+    }
+    if (!h->second(value)) {
+      if (error) *error = "bad value \"" + value + "\" for " + arg;
+      return false;
+    }
+  }
+  return checkCombination(o, error);
+}
+
+const char* usageText() {
+  return R"(tarnfx-render: renders an FFGL plug-in headless, talking to it only through plugMain.
+
+usage: tarnfx-render [--input FILE] [--set NAME=VALUE ...] (--output FILE | --sheet FILE.png --vary ...)
+
+input (fitted into the output size, never stretched):
+  -i, --input FILE        a PNG (alpha kept) or any video ffmpeg reads; without it the
+                          input is the --background colour
+  --background COLOUR     #rrggbb, #rrggbbaa, r,g,b[,a] in 0..1, black, white, grey or
+                          transparent (default #3c4046)
+  --cutout PNG            a cut-out with alpha that slides left to right across the input
+                          during the first two thirds of the frames, then stops
+  --cutout-height SHARE   its height as a share of the frame height (default 0.75)
+  --seek SECONDS          start position inside an input video
+
+parameters (by name or display name; option labels or indices for option parameters):
+  --set NAME=VALUE        e.g. --set Cell=20 --set Mode=White --set "Volume 3D=0.5"
+  --list-params           print the plug-in's parameters and exit
+
+timing and size:
+  --size WxH              output size (default 1280x720)
+  --frames N              number of frames (default 30)
+  --fps F                 frame rate; frame n is sent host time start + n / F (default 30)
+  --start SECONDS         host time of the first frame (default 0)
+  --wall-clock            let the plug-in's shader clock follow the wall clock instead of
+                          the host time (by default FX_DEMO_CLOCK is set for it)
+
+output:
+  -o, --output FILE       PNG frames (a pattern such as out/frame_%04d.png; one frame may
+                          use a plain name) or a video file (H.264, yuv420p, via ffmpeg)
+  --sheet FILE.png        a labelled contact sheet instead of frames: one cell per
+                          combination of the varied values, each after the warm-up frames
+  --vary NAME=V1,V2,...   a varied parameter: the first gives rows, the second columns,
+                          the third sub-columns (at most three)
+  --warmup N              frames rendered before each sheet cell is taken (default 8)
+
+other:
+  --plugin FILE           the plug-in binary (default: TarnNodeweave.so beside the tool)
+  -q, --quiet             no progress bar
+  -h, --help              this text
+)";
+}
+
+}  // namespace tool

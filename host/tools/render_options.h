@@ -1,0 +1,44 @@
+#pragma once
+// The command line of tarnfx-render.
+#include <string>
+#include <vector>
+
+#include "host/tools/param_values.h"
+
+namespace tool {
+
+struct VariedParam {
+  std::string name;
+  std::vector<std::string> values;
+};
+
+struct RenderOptions {
+  std::string plugin;      // empty: the plug-in built next to the tool
+  std::string input;       // PNG or video; empty: the background colour
+  std::string background = "#3c4046";
+  std::string cutout;      // PNG with alpha slid across the input
+  double cutoutHeight = 0.75;
+  std::vector<Assignment> sets;
+  int width = 1280, height = 720;
+  int frames = 30;
+  double fps = 30;
+  double startTime = 0;    // host time of frame 0
+  double seek = 0;         // start position inside an input video
+  std::string output;      // PNG pattern or video file
+  std::string sheet;       // contact sheet PNG
+  std::vector<VariedParam> vary;
+  int warmup = 8;
+  bool wallClock = false;  // keep the plug-in's wall clock instead of the host time
+  bool listParams = false;
+  bool quiet = false;
+  bool help = false;
+};
+
+// False with *error set for an unknown option, a missing or malformed value, or a
+// combination that cannot work (no output, a PNG file name without a frame number for
+// several frames, too many varied parameters).
+bool parseArguments(int argc, const char* const* argv, RenderOptions& out, std::string* error);
+
+const char* usageText();
+
+}  // namespace tool
