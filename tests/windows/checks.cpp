@@ -1,6 +1,7 @@
 #include "checks.h"
 
 #include <cstdio>
+#include <chrono>
 #include <exception>
 #include <vector>
 
@@ -37,6 +38,7 @@ int runAll(const Environment& env) {
   for (const Entry& e : registry()) {
     std::vector<std::string> failures;
     currentFailures = &failures;
+    const auto start = std::chrono::steady_clock::now();
     try {
       e.fn(env);
     } catch (const std::exception& ex) {
@@ -45,12 +47,13 @@ int runAll(const Environment& env) {
       failures.push_back("unknown exception");
     }
     currentFailures = nullptr;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (failures.empty()) {
       ++passed;
-      std::printf("PASS %s\n", e.name);
+      std::printf("PASS %s (%.2f s)\n", e.name, seconds);
     } else {
       ++failed;
-      std::printf("FAIL %s\n", e.name);
+      std::printf("FAIL %s (%.2f s)\n", e.name, seconds);
       // Long loops can repeat one failure many times; the first few tell the story.
       for (std::size_t i = 0; i < failures.size() && i < 10; ++i) std::printf("     %s\n", failures[i].c_str());
       if (failures.size() > 10) std::printf("     ... %zu more\n", failures.size() - 10);

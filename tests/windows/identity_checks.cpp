@@ -8,16 +8,9 @@
 #include "checks.h"
 #include "host/plugin_library.h"
 #include "kit/ffgl.h"
+#include "plugin_session.h"
 
 namespace {
-
-std::unique_ptr<host::PluginLibrary> loadInitialised(const wincheck::Environment& env) {
-  std::string error;
-  auto lib = host::PluginLibrary::load(env.pluginPath, /*fresh=*/true, &error);
-  if (lib && !lib->initialise(&error)) lib.reset();
-  if (!lib) wincheck::fail("cannot load the plug-in: " + error, __FILE__, __LINE__);
-  return lib;
-}
 
 struct ExpectedParam {
   const char* name;
@@ -64,7 +57,7 @@ const std::vector<ExpectedParam>& expectedParams() {
 }  // namespace
 
 WIN_CHECK(identity_and_capabilities) {
-  auto lib = loadInitialised(env);
+  auto lib = wincheck::loadPlugin(env);
   REQUIRE_TRUE(lib);
   EXPECT_TRUE(lib->hasSetLogCallback());
   const auto* info = static_cast<const ffgl::PluginInfoStruct*>(lib->call(ffgl::FF_GET_INFO, 0u).PointerValue);
@@ -95,7 +88,7 @@ WIN_CHECK(identity_and_capabilities) {
 }
 
 WIN_CHECK(parameters_names_types_ranges_defaults) {
-  auto lib = loadInitialised(env);
+  auto lib = wincheck::loadPlugin(env);
   REQUIRE_TRUE(lib);
   const std::vector<host::ParamInfo> params = lib->queryParameters();
   const std::vector<ExpectedParam>& expected = expectedParams();
