@@ -12,7 +12,7 @@
 
 #include "debris/materials.h"
 #include "glsl_texts.h"
-#include "host/gl_context.h"
+#include "gl_test_env.h"
 #include "kit/gl.h"
 #include "kit/gl_loader.h"
 #include "kit/program.h"
@@ -107,11 +107,7 @@ struct SimSettings {
 class DebrisProgramsGl : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string err;
-    context_ = host::GlContext::create(&err);
-    ASSERT_TRUE(context_) << err;
-    ASSERT_TRUE(context_->makeCurrent());
-    ASSERT_TRUE(host::loadHostGl(&err)) << err;
+    testenv::context();
     ASSERT_TRUE(kit::ensureGlLoaded());
     ASSERT_TRUE(quad_.create());
     ASSERT_TRUE(sim_.compile(glsl::fxbase_pass_vertex, glsl::debris_simulation));
@@ -123,7 +119,6 @@ class DebrisProgramsGl : public ::testing::Test {
     atlas_.release();
     composite_.release();
     quad_.release();
-    context_.reset();
   }
 
   // Fields default to a still, fully drawn frame with no subject.
@@ -183,13 +178,11 @@ class DebrisProgramsGl : public ::testing::Test {
     return out;
   }
 
-  static std::unique_ptr<host::GlContext> context_;
   static kit::Quad quad_;
   static kit::Program sim_, atlas_, composite_;
   kit::RenderTarget fx_, mask_, phys_, motion_;
 };
 
-std::unique_ptr<host::GlContext> DebrisProgramsGl::context_;
 kit::Quad DebrisProgramsGl::quad_;
 kit::Program DebrisProgramsGl::sim_;
 kit::Program DebrisProgramsGl::atlas_;
@@ -524,6 +517,182 @@ TEST_F(DebrisProgramsGl, AStillSubjectShedsOnlyDrips) {
       EXPECT_EQ(drips, 0) << rowIndex;
     }
   }
+}
+
+// The composite over an effect image, with the given pieces; RGBA32F output.
+std::vector<float> composite(kit::Program& program, const kit::Quad& quad, const kit::RenderTarget& fx,
+                             const kit::RenderTarget& atlas, const std::vector<DebrisPiece>& pieces, int row,
+                             int w, int h) {
+  State st = upload(pieces);
+  kit::RenderTarget out;
+  EXPECT_TRUE(out.create(w, h, GL_RGBA32F));
+  const fx::MaterialRow& m = fx::kMaterialRows[row];
+  program.use();
+  const char* samplers[] = {"fxTex", "atlasTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex"};
+  for (int u = 0; u < 6; ++u) program.setInt(samplers[u], u);
+  program.setFloat("lastDt", kDt);
+  program.setFloat("aspect", static_cast<float>(w) / static_cast<float>(h));
+  program.setFloat("ptime", 1.25f);
+  for (const auto& u : fx::kCompositeMaterialFloats) program.setFloat(u.name, m.*(u.member));
+  program.setInt("mShape", m.mShape);
+  bindUnit(0, fx.texture());
+  bindUnit(1, atlas.texture());
+  for (unsigned s = 0; s < 4; ++s) bindUnit(2 + s, st.stages[s].texture());
+  glBindFramebuffer(GL_FRAMEBUFFER, out.framebuffer());
+  glViewport(0, 0, w, h);
+  quad.draw();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  unbindUnits();
+  std::vector<float> px = readBack(out);
+  out.release();
+  st.release();
+  return px;
+}
+
+DebrisPiece restingPiece(float x, float y, float z) {
+  DebrisPiece p;
+  p.posX = x, p.posY = y, p.z = z;
+  p.life = 1.0f, p.size = 0.06f, p.lifeS = 1.0f;
+  return p;
+}
+
+TEST_F(DebrisProgramsGl, FrontPiecesCoverTheEffectAndOthersShowOnlyThroughItsHoles) {
+  constexpr int w = 160, h = 90;
+  // Effect: opaque red on the left half, nothing on the right half.
+  setFx([](float u, float) { return u < 0.5f ? Rgba{1, 0, 0, 1} : Rgba{}; });
+  kit::RenderTarget atlas = makeTexture(384, 256, [](float, float) { return Rgba{0, 1, 0, 1}; });
+  const std::vector<DebrisPiece> pieces = {restingPiece(0.25f, 0.5f, -0.3f), restingPiece(0.25f, 0.5f, 0.0f),
+                                           restingPiece(0.75f, 0.5f, 0.0f)};
+  auto at = [&](const std::vector<float>& px, float u, float v) {
+    const int x = static_cast<int>(u * w), y = static_cast<int>(v * h);
+    return &px[(static_cast<std::size_t>(y) * w + x) * 4];
+  };
+  // Sand dust: a plain disc. Row 8.
+  const std::vector<float> behindOnly = composite(composite_, quad_, fx_, atlas, {pieces[1], pieces[2]}, 8, w, h);
+  const std::vector<float> withFront = composite(composite_, quad_, fx_, atlas, pieces, 8, w, h);
+  // Behind the opaque half: the effect is all that shows.
+  const float* hidden = at(behindOnly, 0.25f, 0.5f);
+  EXPECT_FLOAT_EQ(hidden[0], 1.0f);
+  EXPECT_FLOAT_EQ(hidden[1], 0.0f);
+  EXPECT_FLOAT_EQ(hidden[3], 1.0f);
+  // Behind the transparent half: the piece shows, green from its atlas tile.
+  const float* through = at(behindOnly, 0.75f, 0.5f);
+  EXPECT_GT(through[3], 0.9f);
+  EXPECT_GT(through[1], 0.2f);
+  EXPECT_FLOAT_EQ(through[0], 0.0f);
+  // In front (z < -0.05): the piece covers the red.
+  const float* covering = at(withFront, 0.25f, 0.5f);
+  EXPECT_EQ(covering[3], 1.0f);
+  EXPECT_GT(covering[1], 0.2f);
+  EXPECT_LT(covering[0], 0.1f);
+  // Far from every piece (and above the shadow band) the effect is unchanged.
+  for (float u : {0.05f, 0.45f, 0.55f, 0.95f}) {
+    const float* far = at(withFront, u, 0.9f);
+    const Rgba want = u < 0.5f ? Rgba{1, 0, 0, 1} : Rgba{};
+    EXPECT_FLOAT_EQ(far[0], want.r) << u;
+    EXPECT_FLOAT_EQ(far[3], want.a) << u;
+  }
+  atlas.release();
+}
+
+TEST_F(DebrisProgramsGl, TheContactShadowLiesOnlyInTheBottomStripUnderLivePieces) {
+  constexpr int w = 160, h = 90;
+  setFx([](float, float) { return Rgba{}; });
+  kit::RenderTarget atlas = makeTexture(384, 256, [](float, float) { return Rgba{0.5f, 0.5f, 0.5f, 1}; });
+  DebrisPiece nearFloor = restingPiece(0.3f, 0.06f, 0.0f);
+  nearFloor.size = 0.02f;
+  DebrisPiece dead = nearFloor;
+  dead.posX = 0.7f;
+  dead.life = 0.0f;
+  const std::vector<float> px = composite(composite_, quad_, fx_, atlas, {nearFloor, dead}, 8, w, h);
+  auto alphaAt = [&](int x, int y) { return px[(static_cast<std::size_t>(y) * w + x) * 4 + 3]; };
+  const int under = static_cast<int>(0.3f * w), underDead = static_cast<int>(0.7f * w);
+  // Floor line at 0.03 of the height: row 2 of 90.
+  EXPECT_GT(alphaAt(under, 2), 0.05f);
+  EXPECT_EQ(alphaAt(underDead, 2), 0.0f);
+  EXPECT_EQ(alphaAt(under + 40, 2), 0.0f);
+  // Above 8 % of the height nothing but the piece itself (which is higher up).
+  for (int x = 0; x < w; ++x) EXPECT_EQ(alphaAt(x, 8), 0.0f) << x;
+  atlas.release();
+}
+
+TEST_F(DebrisProgramsGl, EveryMaterialCompositesToValidPremultipliedColour) {
+  constexpr int w = 96, h = 64;
+  setFx([](float u, float v) {
+    const float a = std::clamp(1.6f * u - 0.3f, 0.0f, 1.0f);
+    return Rgba{a * v, a * 0.5f, a * (1.0f - v), a};
+  });
+  kit::RenderTarget atlas = makeTexture(384, 256, [](float u, float v) { return Rgba{u, v, 0.9f, 1}; });
+  // Pieces in front, behind and far, young and dissolving, fast and still, tilted and not.
+  std::vector<DebrisPiece> pieces;
+  for (int i = 0; i < kPieces; ++i) {
+    const float fi = static_cast<float>(i);
+    DebrisPiece p;
+    p.posX = ref::debrisHash(fi, 1.0f), p.posY = ref::debrisHash(fi, 2.0f) * 1.1f - 0.05f;
+    p.velX = (ref::debrisHash(fi, 3.0f) - 0.5f) * 4.0f, p.velY = (ref::debrisHash(fi, 4.0f) - 0.5f) * 4.0f;
+    p.life = ref::debrisHash(fi, 5.0f) * 1.1f - 0.1f;
+    p.ang = fi, p.size = 0.005f + 0.05f * ref::debrisHash(fi, 6.0f), p.sd = fi * 1.01f, p.lifeS = 1.0f;
+    p.z = ref::debrisHash(fi, 7.0f) * 2.0f - 1.0f, p.tilt = fi * 0.7f;
+    pieces.push_back(p);
+  }
+  for (int row = 0; row < fx::kMaterialRowCount; ++row) {
+    const std::vector<float> px = composite(composite_, quad_, fx_, atlas, pieces, row, w, h);
+    int bad = 0;
+    for (std::size_t k = 0; k < px.size(); k += 4) {
+      const float a = px[k + 3];
+      if (!(a >= 0.0f && a <= 1.0f)) ++bad;
+      for (int c = 0; c < 3; ++c)
+        if (!(px[k + c] >= 0.0f && px[k + c] <= a)) ++bad;
+    }
+    EXPECT_EQ(bad, 0) << "row " << row;
+  }
+  atlas.release();
+}
+
+TEST_F(DebrisProgramsGl, TheAtlasSnapshotsNewbornPiecesAndKeepsTheOtherTiles) {
+  setFx([](float u, float v) { return Rgba{u, v, 0.0f, 1.0f}; });
+  kit::RenderTarget prev = makeTexture(384, 256, [](float, float) { return Rgba{0.2f, 0.4f, 0.6f, 0.8f}; });
+  std::vector<DebrisPiece> pieces(kPieces);
+  const int born = 29;  // column 5, row 2
+  pieces[born].posX = 0.4f, pieces[born].posY = 0.6f, pieces[born].size = 0.1f, pieces[born].spawned = 1.0f;
+  State st = upload(pieces);
+  kit::RenderTarget out;
+  ASSERT_TRUE(out.create(384, 256, GL_RGBA32F));
+  const float aspect = 1.5f;
+  atlas_.use();
+  atlas_.setInt("fxTex", 0);
+  atlas_.setInt("prevAtlas", 1);
+  atlas_.setInt("s0Tex", 2);
+  atlas_.setInt("s2Tex", 3);
+  atlas_.setFloat("aspect", aspect);
+  bindUnit(0, fx_.texture());
+  bindUnit(1, prev.texture());
+  bindUnit(2, st.stages[0].texture());
+  bindUnit(3, st.stages[2].texture());
+  glBindFramebuffer(GL_FRAMEBUFFER, out.framebuffer());
+  glViewport(0, 0, 384, 256);
+  quad_.draw();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  unbindUnits();
+  const std::vector<float> px = readBack(out);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 384; ++x) {
+      const float* p = &px[(static_cast<std::size_t>(y) * 384 + x) * 4];
+      if (x / 32 == 5 && y / 32 == 2) {
+        // loc runs -1..1 across the tile: the square of half-width `size` round the birth point.
+        const float lx = (static_cast<float>(x % 32) + 0.5f) / 16.0f - 1.0f;
+        const float ly = (static_cast<float>(y % 32) + 0.5f) / 16.0f - 1.0f;
+        // The effect image is 64 texels wide, read with linear filtering of a linear ramp.
+        ASSERT_NEAR(p[0], 0.4f + lx * 0.1f / aspect, 1e-3f) << x << "," << y;
+        ASSERT_NEAR(p[1], 0.6f + ly * 0.1f, 1e-3f) << x << "," << y;
+      } else {
+        ASSERT_FLOAT_EQ(p[2], 0.6f) << x << "," << y;
+        ASSERT_FLOAT_EQ(p[3], 0.8f) << x << "," << y;
+      }
+    }
+  out.release();
+  prev.release();
+  st.release();
 }
 
 }  // namespace
