@@ -76,7 +76,7 @@ Texture storedAsHalf(Texture t) {
 }
 
 Texture storedAsUnorm8(Texture t) {
-  for (float& v : t.rgba) v = std::nearbyint(clamp01(v) * 255.0f) / 255.0f;
+  for (float& v : t.rgba) v = std::round(clamp01(v) * 255.0f) / 255.0f;
   return t;
 }
 

@@ -1,0 +1,478 @@
+// The analysis fields as the built framework stores them, read back on llvmpipe through the
+// field_probe test effect (which copies a chosen field target into an RGBA32F host
+// framebuffer after each frame) and compared with values computed from the pass formulas.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gl_test_env.h"
+#include "host/host_gl.h"
+#include "host/plugin_instance.h"
+#include "host/plugin_library.h"
+#include "kit/gl.h"
+#include "reference/field_reference.h"
+
+namespace {
+
+using fieldref::Texel;
+using fieldref::Texture;
+
+// A 480 x 270 output gives a 480 x 270 field: one host pixel per field texel.
+constexpr int kW = 480;
+constexpr int kH = 270;
+constexpr double k60 = 1.0 / 60.0;
+constexpr double k30 = 1.0 / 30.0;
+// Values stored in the RGBA16F fields: a half float near 1 has steps of 2^-11, and llvmpipe
+// rounds towards zero when it stores one, so two stores in a row can be two steps off.
+constexpr float kHalfTol = 1.5e-3f;
+// Values computed from the RGBA8 input through a linear filter: llvmpipe filters 8-bit
+// textures in 8-bit fixed point, so each filtered read is only good to about 1/255.
+constexpr float kFilteredTol = 2.0f / 255.0f + kHalfTol;
+// RGBA8 targets: one step of 8 bits plus rounding on the way in and out.
+constexpr float kByteTol = 1.5f / 255.0f;
+
+enum Probe { kOff, kMask, kMotion, kPhys, kPhysCompanion, kInertia, kInput, kReveal };
+
+float byte(int v) { return static_cast<float>(v) / 255.0f; }
+
+// A host::Image filled texel by texel (premultiplied RGBA, row 0 at the bottom).
+host::Image picture(int w, int h, const std::function<Texel(int, int)>& texelAt) {
+  host::Image img = host::Image::filled(w, h, 0, 0, 0, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const Texel t = texelAt(x, y);
+      std::copy(t.begin(), t.end(), img.at(x, y));
+    }
+  return img;
+}
+
+host::Image uniform(float r, float g, float b, float a, int w = kW, int h = kH) {
+  return host::Image::filled(w, h, r, g, b, a);
+}
+
+// The picture as the RGBA8 input texture holds it.
+Texture asInput(const host::Image& img) {
+  Texture t;
+  t.width = img.width;
+  t.height = img.height;
+  t.rgba = img.rgba;
+  return fieldref::storedAsUnorm8(t);
+}
+
+Texel at(const Texture& t, int x, int y) { return t.texel(x, y); }
+
+// The bottom-left w x h pixels of a host framebuffer, as floats.
+Texture readRegion(const host::HostFramebuffer& fb, int w, int h) {
+  Texture t;
+  t.width = w;
+  t.height = h;
+  t.rgba.resize(static_cast<std::size_t>(w) * h * 4);
+  GLint prevRead = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &prevRead);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fb.fbo);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_FLOAT, t.rgba.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(prevRead));
+  return t;
+}
+
+// One field_probe instance on its own RGBA32F host framebuffer, driven frame by frame.
+class Rig {
+ public:
+  explicit Rig(int viewportW = kW, int viewportH = kH) {
+    lib_ = testenv::loadTestEffect("field_probe");
+    if (!lib_) return;
+    out_ = host::HostFramebuffer::create(viewportW, viewportH, GL_RGBA32F);
+    instance_ = host::PluginInstance::create(*lib_, out_);
+    EXPECT_TRUE(instance_) << "instantiation failed";
+  }
+  ~Rig() {
+    instance_.reset();
+    input_.release();
+    out_.release();
+  }
+  Rig(const Rig&) = delete;
+  Rig& operator=(const Rig&) = delete;
+
+  bool ok() const { return instance_ != nullptr; }
+  void set(const char* name, float value) { EXPECT_TRUE(instance_->setParam(name, value)) << name; }
+
+  // Runs one frame `step` seconds after the previous one with the picture shown inside an
+  // allocation of hardwareW x hardwareH (the picture's own size when 0), the field `probe`
+  // copied out afterwards.
+  void frame(const host::Image& pic, Probe probe, double step = k60, int hardwareW = 0, int hardwareH = 0) {
+    const int hw = hardwareW ? hardwareW : pic.width, hh = hardwareH ? hardwareH : pic.height;
+    if (!input_.name || input_.width != pic.width || input_.height != pic.height || input_.hardwareWidth != hw ||
+        input_.hardwareHeight != hh) {
+      input_.release();
+      input_ = host::InputTexture::create(pic, hw, hh);
+    } else {
+      input_.update(pic);
+    }
+    set("Probe", static_cast<float>(probe));
+    time_ += step;
+    instance_->setTime(time_);
+    ASSERT_EQ(instance_->process(&input_, out_), ffgl::FF_SUCCESS);
+    testenv::expectHostState(out_);
+  }
+  // The probed field: the bottom-left w x h of the output (the field size by default).
+  Texture read(int w = kW, int h = kH) const { return readRegion(out_, w, h); }
+  Texel pixel(int x, int y) const {
+    Texel t{};
+    GLint prevRead = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &prevRead);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, out_.fbo);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_FLOAT, t.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(prevRead));
+    return t;
+  }
+  // The size of the probed target, written by the probe into pixel (0, 0).
+  std::pair<int, int> probedSize(const host::Image& pic, Probe probe, int hardwareW = 0, int hardwareH = 0) {
+    set("Probe_Size", 1.0f);
+    frame(pic, probe, k60, hardwareW, hardwareH);
+    set("Probe_Size", 0.0f);
+    const Texel p = pixel(0, 0);
+    return {static_cast<int>(p[0]), static_cast<int>(p[1])};
+  }
+  void resize(int w, int h) {
+    out_.release();
+    out_ = host::HostFramebuffer::create(w, h, GL_RGBA32F);
+    ASSERT_EQ(instance_->resize(out_), ffgl::FF_SUCCESS);
+  }
+
+ private:
+  std::unique_ptr<host::PluginLibrary> lib_;
+  host::HostFramebuffer out_;
+  host::InputTexture input_;
+  std::unique_ptr<host::PluginInstance> instance_;
+  double time_ = 10.0;
+};
+
+// Largest difference of channel `c` over all texels, with where it happened.
+struct Worst {
+  float diff = 0;
+  int x = -1, y = -1;
+  float actual = 0, expected = 0;
+};
+using TexelFilter = std::function<bool(int, int)>;
+Worst worstChannel(const Texture& actual, const std::function<float(int, int)>& expected, int c,
+                   const TexelFilter& skip) {
+  Worst w;
+  for (int y = 0; y < actual.height; ++y)
+    for (int x = 0; x < actual.width; ++x) {
+      if (skip && skip(x, y)) continue;
+      const float a = at(actual, x, y)[c], e = expected(x, y);
+      const float d = std::fabs(a - e);
+      if (!(d <= w.diff)) w = {d, x, y, a, e};
+    }
+  return w;
+}
+// Channel `c` of every texel within `tol` of the expected value.
+::testing::AssertionResult channelNear(const Texture& actual, const std::function<float(int, int)>& expected, int c,
+                                       float tol, const TexelFilter& skip = nullptr) {
+  const Worst w = worstChannel(actual, expected, c, skip);
+  if (w.diff <= tol) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "channel " << c << " at " << w.x << "," << w.y << ": " << w.actual
+                                       << " expected " << w.expected << " (tolerance " << tol << ")";
+}
+
+}  // namespace
+
+namespace {
+
+// ---- pictures -----------------------------------------------------------------------------
+
+// A cut-out subject: a soft-edged ellipse centred at (cx, cy) in uv, coloured by position,
+// on a transparent surround.
+host::Image cutOut(float cx = 0.45f, float cy = 0.5f, int w = kW, int h = kH) {
+  return picture(w, h, [=](int x, int y) {
+    const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(w);
+    const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(h);
+    const float ex = (u - cx) / 0.18f, ey = (v - cy) / 0.3f;
+    const float a = std::clamp((1.0f - std::sqrt(ex * ex + ey * ey)) * 5.0f, 0.0f, 1.0f);
+    return Texel{a * u, a * (1.0f - v), a * 0.5f, a};
+  });
+}
+
+// Vertical bands 40 pixels wide, band i filled with texel bands[i] (the last one repeats).
+host::Image bands(const std::vector<Texel>& texels, int w = kW, int h = kH) {
+  return picture(w, h, [&](int x, int) { return texels[std::min<std::size_t>(x / 40, texels.size() - 1)]; });
+}
+int bandCentre(int i) { return i * 40 + 20; }
+
+Texel grey(int level, float alpha = 1.0f) {
+  const float v = byte(level) * alpha;
+  return {v, v, v, alpha};
+}
+
+// ---- mask ----------------------------------------------------------------------------------
+
+// What the two blur passes make of the mask pass's r: the horizontal pass into a half-float
+// scratch target, then the vertical pass.
+Texture blurredMask(const Texture& mask) {
+  const Texture src = Texture::generate(mask.width, mask.height, [&](int x, int y) {
+    const Texel m = mask.texel(x, y);
+    return Texel{m[0], 0.0f, 0.0f, m[3]};
+  });
+  const float tx = 1.0f / static_cast<float>(mask.width), ty = 1.0f / static_cast<float>(mask.height);
+  const Texture horizontal = fieldref::storedAsHalf(
+      Texture::generate(mask.width, mask.height, [&](int x, int y) { return fieldref::blurAt(src, tx, 0, 0, x, y); }));
+  return Texture::generate(mask.width, mask.height,
+                           [&](int x, int y) { return fieldref::blurAt(horizontal, 0, ty, 1, x, y); });
+}
+
+TEST(FieldsGl, MaskChannelsFollowScopeAndSource) {
+  struct Spot {
+    int x, y;
+    float r;
+  };
+  struct Row {
+    const char* what;
+    float scope, source, lumaKey;
+    host::Image pic;
+    std::vector<Spot> spots;  // where every sub-sample sees one colour: exact
+  };
+  const std::vector<Texel> keyLevels = {grey(20), grey(41), grey(31), grey(60, 0.5f), {1, 1, 1, 0}, grey(10)};
+  const Row rows[] = {
+      {"full frame: all subject, luma kept", 0, 1, 0.12f, cutOut(), {{5, 5, 1}, {216, 135, 1}}},
+      {"alpha of a keyed input", 1, 0, 0.12f, cutOut(), {{5, 5, 0}, {216, 135, 1}}},
+      {"alpha of an opaque input", 1, 0, 0.12f, uniform(0.2f, 0.3f, 0.4f, 1), {{5, 5, 1}, {400, 200, 1}}},
+      {"luma key 0.12",
+       1,
+       1,
+       0.12f,
+       bands(keyLevels),
+       // 20/255 is below 0.08 and 41/255 above 0.16; 31/255 sits just above the key;
+       // half-transparent counts by its colour; transparent counts nothing whatever its colour.
+       {{bandCentre(0), 100, 0},
+        {bandCentre(1), 100, 1},
+        {bandCentre(2), 100, 0.5294f},
+        {bandCentre(3), 100, 1},
+        {bandCentre(4), 100, 0}}},
+  };
+  // Edge_Smooth 0: no input stabilisation and no temporal smoothing, so every frame's mask
+  // is that frame's own, read from the host's input.
+  Rig rig;
+  ASSERT_TRUE(rig.ok());
+  rig.set("Edge_Smooth", 0);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    rig.set("Scope", row.scope);
+    rig.set("Mask_Source", row.source);
+    rig.set("Luma_Key", row.lumaKey);
+    rig.frame(row.pic, kMask);
+    const Texture field = rig.read();
+    const Texture input = asInput(row.pic);
+    const float mode = row.scope < 0.5f ? 2.0f : row.source;
+    auto expected = [&](int c) {
+      return [&, c](int x, int y) { return fieldref::maskAt(input, 1, 1, kW, kH, mode, row.lumaKey, x, y)[c]; };
+    };
+    // Where a sub-sample mixes two bands the key's steep slope amplifies the filter's
+    // rounding many times: the luma key is compared where each texel sees one band.
+    const bool keyed = row.source > 0.5f && row.scope > 0.5f;
+    const TexelFilter bandEdge = [](int x, int) { return x % 40 == 0 || x % 40 == 39; };
+    EXPECT_TRUE(channelNear(field, expected(0), 0, kFilteredTol, keyed ? bandEdge : nullptr));
+    EXPECT_TRUE(channelNear(field, expected(3), 3, kFilteredTol));
+    for (const Spot& s : row.spots) EXPECT_NEAR(at(field, s.x, s.y)[0], s.r, kHalfTol) << s.x << "," << s.y;
+
+    const Texture blurred = blurredMask(field);
+    EXPECT_TRUE(channelNear(field, [&](int x, int y) { return blurred.texel(x, y)[1]; }, 1, kHalfTol));
+    EXPECT_TRUE(channelNear(field, [&](int x, int y) { return blurred.texel(x, y)[2]; }, 2, kHalfTol));
+  }
+}
+
+TEST(FieldsGl, MaskLumaIsThatOfThePremultipliedColour) {
+  Rig rig;
+  ASSERT_TRUE(rig.ok());
+  rig.set("Edge_Smooth", 0);
+  rig.frame(uniform(0.5f, 0.5f, 0.5f, 0.5f), kMask);
+  const Texture field = rig.read();
+  // 0.5 arrives as 128/255: white at alpha 128/255.
+  EXPECT_NEAR(at(field, 100, 100)[3], byte(128), kHalfTol);
+  EXPECT_NEAR(at(field, 100, 100)[0], byte(128), kHalfTol) << "alpha source";
+}
+
+}  // namespace
+
+namespace {
+
+// ---- mask smoothing ------------------------------------------------------------------------
+
+// Smoothing rows use the full-frame scope (no input stabilisation, r = 1) and watch the
+// luma channel, whose value is the grey level of an opaque grey picture.
+TEST(FieldsGl, MaskSmoothingBlendsSmallChangesAtATimeBasedRate) {
+  struct Row {
+    const char* what;
+    double step;
+    float edgeSmooth, amin;
+  };
+  const Row rows[] = {
+      {"60 fps", k60, 0.8f, 0.28f},
+      {"30 fps", k30, 0.8f, 0.4816f},
+      {"smoothing off", k60, 0.0f, 1.0f},
+  };
+  // 77 -> 91 is a change of 0.055, below where changes start to be taken faster.
+  const int levels[] = {77, 91, 77, 91, 230};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Rig rig;
+    ASSERT_TRUE(rig.ok());
+    rig.set("Scope", 0);
+    rig.set("Edge_Smooth", row.edgeSmooth);
+    float previous = 0;
+    for (int f = 0; f < 5; ++f) {
+      SCOPED_TRACE("frame " + std::to_string(f + 1));
+      rig.frame(uniform(byte(levels[f]), byte(levels[f]), byte(levels[f]), 1), kMask, row.step);
+      const Texel t = at(rig.read(), 240, 135);
+      const float current = fieldref::roundToHalf(byte(levels[f]));
+      float expected = current;  // the first two frames after allocation: no history
+      if (f == 2 || f == 3) expected = previous + (current - previous) * row.amin;
+      // f == 4: a change of more than 0.35 is taken whole.
+      EXPECT_NEAR(t[3], expected, kHalfTol);
+      EXPECT_NEAR(t[0], 1.0f, kHalfTol);
+      previous = t[3];
+    }
+  }
+}
+
+TEST(FieldsGl, MaskHistoryRestartsWhenTheFieldIsReallocated) {
+  Rig rig;
+  ASSERT_TRUE(rig.ok());
+  rig.set("Scope", 0);
+  const host::Image a = uniform(byte(77), byte(77), byte(77), 1), b = uniform(byte(91), byte(91), byte(91), 1);
+  const float la = fieldref::roundToHalf(byte(77)), lb = fieldref::roundToHalf(byte(91));
+  for (const host::Image* pic : {&a, &b, &a}) rig.frame(*pic, kMask);
+  EXPECT_GT(at(rig.read(), 240, 135)[3], la + 0.02f) << "third frame is smoothed";
+
+  // A new aspect ratio moves the field height from 270 to 360: new targets, no history.
+  rig.resize(480, 360);
+  rig.frame(b, kMask);
+  EXPECT_NEAR(at(rig.read(480, 360), 240, 180)[3], lb, kHalfTol);
+  rig.frame(a, kMask);
+  EXPECT_NEAR(at(rig.read(480, 360), 240, 180)[3], la, kHalfTol);
+  rig.frame(b, kMask);
+  EXPECT_NEAR(at(rig.read(480, 360), 240, 180)[3], la + (lb - la) * 0.28f, kHalfTol);
+}
+
+// ---- motion --------------------------------------------------------------------------------
+
+float smoothstep(float e0, float e1, float x) {
+  const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+  return t * t * (3.0f - 2.0f * t);
+}
+
+TEST(FieldsGl, MotionRespondsAboveTheSensitivityThreshold) {
+  struct Change {
+    int levels;     // luma change in 8-bit steps
+    float anchor;   // 0 or 1 where the response must be exactly that, -1 elsewhere
+  };
+  struct Row {
+    float sens;
+    std::vector<Change> changes;
+  };
+  // Thresholds 0.14, 0.0632, 0.012; full response from 0.37, 0.178, 0.05.
+  const Row rows[] = {
+      {0.0f, {{35, 0}, {60, -1}, {95, 1}}},
+      {0.6f, {{15, 0}, {16, 0}, {30, -1}, {46, 1}, {60, 1}}},
+      {1.0f, {{3, 0}, {8, -1}, {13, 1}}},
+  };
+  constexpr int kBase = 100;
+  for (const Row& row : rows) {
+    SCOPED_TRACE("Motion_Sens " + std::to_string(row.sens));
+    Rig rig;
+    ASSERT_TRUE(rig.ok());
+    rig.set("Edge_Smooth", 0);
+    rig.set("Motion_Sens", row.sens);
+    std::vector<Texel> changed;
+    for (const Change& c : row.changes) changed.push_back(grey(kBase + c.levels));
+
+    // Warm-up: the first two frames see no motion whatever changes, and store the luma.
+    const host::Image warmUp[2] = {cutOut(), uniform(byte(kBase), byte(kBase), byte(kBase), 1)};
+    for (const host::Image& pic : warmUp) {
+      rig.frame(pic, kMotion);
+      const Texture m = rig.read();
+      const Texture input = asInput(pic);
+      fieldref::MotionUniforms u;
+      EXPECT_TRUE(channelNear(m, [](int, int) { return 0.0f; }, 0, 0.0f));
+      EXPECT_TRUE(channelNear(m, [](int, int) { return 0.0f; }, 1, 0.0f));
+      EXPECT_TRUE(channelNear(m, [&](int x, int y) { return fieldref::motionAt(input, m, u, x, y)[2]; }, 2,
+                              kFilteredTol));
+    }
+
+    rig.frame(bands(changed), kMotion);
+    const Texture m = rig.read();
+    const float thr = 0.14f - 0.128f * row.sens;
+    const float stored = fieldref::roundToHalf(byte(kBase));
+    for (std::size_t i = 0; i < row.changes.size(); ++i) {
+      const Change& c = row.changes[i];
+      SCOPED_TRACE("change " + std::to_string(c.levels) + "/255");
+      const float raw = smoothstep(thr, 2.5f * thr + 0.02f, std::fabs(byte(kBase + c.levels) - stored));
+      const Texel t = at(m, bandCentre(static_cast<int>(i)), 100);
+      EXPECT_NEAR(t[1], raw, kHalfTol);
+      if (c.anchor >= 0) {
+        EXPECT_EQ(t[1], c.anchor);
+      }
+      EXPECT_EQ(t[0], t[1]) << "the history starts from this frame's motion";
+    }
+  }
+}
+
+TEST(FieldsGl, MotionTrailFadesByTheDecayPerSixtiethOfASecond) {
+  struct Row {
+    const char* what;
+    float motionDecay;
+    double step;
+    float decay;
+  };
+  const Row rows[] = {
+      {"0.92 at 60 fps", 0.92f, k60, 0.92f},
+      {"0.92 at 30 fps", 0.92f, k30, 0.8464f},
+      {"1 behaves as 0.999", 1.0f, k60, 0.999f},
+      {"negative leaves no trail", -0.5f, k60, 0.0f},
+  };
+  const host::Image dark = uniform(byte(100), byte(100), byte(100), 1);
+  const host::Image light = uniform(byte(200), byte(200), byte(200), 1);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Rig rig;
+    ASSERT_TRUE(rig.ok());
+    rig.set("Edge_Smooth", 0);
+    rig.set("Motion_Decay", row.motionDecay);
+    rig.frame(dark, kMotion, row.step);
+    rig.frame(dark, kMotion, row.step);
+    rig.frame(light, kMotion, row.step);  // the whole picture moves: history 1 everywhere
+    EXPECT_EQ(at(rig.read(), 240, 135)[0], 1.0f);
+    // From here on the picture is still: the uniform trail fades by `decay` per frame.
+    rig.frame(light, kMotion, row.step);
+    Texel t = at(rig.read(), 240, 135);
+    EXPECT_EQ(t[1], 0.0f);
+    EXPECT_NEAR(t[0], row.decay, kHalfTol);
+    rig.frame(light, kMotion, row.step);
+    EXPECT_NEAR(at(rig.read(), 240, 135)[0], row.decay * row.decay, kHalfTol);
+  }
+}
+
+TEST(FieldsGl, MotionTrailOfAStillPictureDiesWithinAboutOneSecond) {
+  Rig rig;
+  ASSERT_TRUE(rig.ok());
+  rig.set("Edge_Smooth", 0);
+  rig.set("Motion_Decay", 0.92f);
+  const host::Image dark = uniform(byte(100), byte(100), byte(100), 1);
+  const host::Image light = uniform(byte(200), byte(200), byte(200), 1);
+  rig.frame(dark, kMotion);
+  rig.frame(dark, kMotion);
+  rig.frame(light, kMotion);
+  int firstBelow = 0;
+  for (int still = 1; still <= 60 && !firstBelow; ++still) {
+    rig.frame(light, kMotion);
+    const float r = at(rig.read(), 240, 135)[0];
+    if (r < 0.01f) firstBelow = still;
+  }
+  EXPECT_EQ(firstBelow, 56);
+}
+
+}  // namespace
