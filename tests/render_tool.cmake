@@ -16,7 +16,7 @@ set_tests_properties(render_tool_make_input PROPERTIES FIXTURES_SETUP render_too
 # the files to check ("file:w:h[:min]", '|' between them), for a failure the stderr pattern.
 function(render_tool_case name expect args detail)
   if(expect STREQUAL "success")
-    set(extra "-DCHECKER=$<TARGET_FILE:render_tool_png>" "-DCHECKS=${detail}")
+    set(extra "-DCHECKER=$<TARGET_FILE:render_tool_png>" "-DCHECKS=${detail}" ${ARGN})
   else()
     set(extra "-DMESSAGE=${detail}")
   endif()
@@ -33,6 +33,10 @@ set(small "--size|160x90|--frames|2")
 render_tool_case(png_frames success
   "${in}|${small}|--set|Cell=40|--set|mode=white|--set|Volume 3D=0.2|-o|out/frame_%04d.png"
   "out/frame_0000.png:160:90|out/frame_0001.png:160:90")
+# A 16:9 picture in a square frame: fitted with clear bars, not stretched (Mix 0 shows the
+# input as the plug-in received it).
+render_tool_case(still_letterboxed success "${in}|--size|90x90|--frames|1|--set|Mix=0|-o|square.png"
+  "square.png:90:90" -DLETTERBOXED=square.png)
 render_tool_case(cutout_sheet success
   "--cutout|${RENDER_TOOL_INPUT}|--background|#405060|--size|80x46|--warmup|1|--sheet|sheet.png|--vary|Mode=Overlay,White|--vary|Cell=30,60"
   "sheet.png:160:92:min")
@@ -48,10 +52,10 @@ render_tool_case(unknown_varied_label failure "${in}|--size|80x46|--sheet|s.png|
 render_tool_case(pattern_needed failure "${in}|${small}|-o|single.png" "frame number in the file name")
 render_tool_case(bad_size failure "${in}|--size|wide|-o|f.png" "bad value \"wide\" for --size")
 
-# A plug-in whose factory makes no effect cannot be instantiated.
-render_tool_case(instantiation_fails failure "--plugin|$<TARGET_FILE:TarnTestEffects>|${in}|${small}|-o|f_%d.png"
+# A plug-in whose factory makes no effect.
+render_tool_case(plugin_without_effect failure "--plugin|$<TARGET_FILE:TarnTestEffects>|${in}|${small}|-o|f_%d.png"
   "plug-in (could not be loaded|failed to instantiate)")
-set_property(TEST render_tool_instantiation_fails APPEND PROPERTY ENVIRONMENT "TARNFX_TEST_EFFECT=no_such_effect")
+set_property(TEST render_tool_plugin_without_effect APPEND PROPERTY ENVIRONMENT "TARNFX_TEST_EFFECT=no_such_effect")
 
 find_program(FFMPEG_EXECUTABLE ffmpeg)
 if(FFMPEG_EXECUTABLE)

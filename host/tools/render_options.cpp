@@ -136,7 +136,7 @@ bool parseArguments(int argc, const char* const* argv, RenderOptions& o, std::st
     }
     auto h = withValue.find(arg);
     if (h == withValue.end()) {
-      if (error) *error = "unknown option " + arg + " (--help lists them)";
+      if (error) *error = "unknown option " + arg;
       return false;
     }
     if (!inlineValue) {
@@ -165,7 +165,8 @@ input (fitted into the output size, never stretched):
   --background COLOUR     #rrggbb, #rrggbbaa, r,g,b[,a] in 0..1, black, white, grey or
                           transparent (default #3c4046)
   --cutout PNG            a cut-out with alpha that slides left to right across the input
-                          during the first two thirds of the frames, then stops
+                          (the --input file or the --background colour) during the first
+                          two thirds of the frames, then stops
   --cutout-height SHARE   its height as a share of the frame height (default 0.75)
   --seek SECONDS          start position inside an input video
 

@@ -3,7 +3,7 @@
 #   -DEXPECT=success|failure                    the expected ending
 #   -DMESSAGE=regex                             (failure) must appear on the standard error
 #   -DCHECKER=exe -DCHECKS=file:w:h[:min]|...   (success) PNG files to check with the helper
-#   -DFILES=a|b                                 (success) files that must exist
+#   -DLETTERBOXED=file                          (success) PNG that must show clear bars
 file(REMOVE_RECURSE ${WORKDIR})
 file(MAKE_DIRECTORY ${WORKDIR})
 string(REPLACE "|" ";" args "${ARGS}")
@@ -25,12 +25,12 @@ endif()
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "expected success, got exit ${result}")
 endif()
-string(REPLACE "|" ";" files "${FILES}")
-foreach(f IN LISTS files)
-  if(NOT EXISTS ${WORKDIR}/${f})
-    message(FATAL_ERROR "missing output ${f}")
+if(LETTERBOXED)
+  execute_process(COMMAND ${CHECKER} letterboxed ${WORKDIR}/${LETTERBOXED} RESULT_VARIABLE ok)
+  if(NOT ok EQUAL 0)
+    message(FATAL_ERROR "output ${LETTERBOXED} is not letterboxed")
   endif()
-endforeach()
+endif()
 string(REPLACE "|" ";" checks "${CHECKS}")
 foreach(c IN LISTS checks)
   string(REPLACE ":" ";" parts "${c}")

@@ -2,6 +2,8 @@
 //   render_tool_png make FILE          writes a small picture with a transparent corner
 //   render_tool_png check FILE W H     the file is a W x H PNG that is not one flat colour
 //   render_tool_png check FILE W H min the same with W x H as the least size
+//   render_tool_png letterboxed FILE   a wide picture fitted into a taller frame: clear bars
+//                                      above and below, opaque picture in the middle
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +63,32 @@ int check(const std::string& path, int w, int h, bool atLeast) {
   return 1;
 }
 
+int letterboxed(const std::string& path) {
+  host::Image img;
+  std::string error;
+  if (!host::readPng(path, img, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  // The bars stay clear apart from a pixel of filtering at their inner edge.
+  const int bar = img.height / 10;
+  for (int x = 0; x < img.width; ++x) {
+    for (int y : {0, bar, img.height - 1 - bar, img.height - 1}) {
+      if (img.at(x, y)[3] > 1.0f / 255.0f) {
+        std::fprintf(stderr, "%s: pixel (%d, %d) should be in a clear bar\n", path.c_str(), x, y);
+        return 1;
+      }
+    }
+  }
+  for (int x = img.width / 2; x < img.width; ++x) {
+    if (img.at(x, img.height / 2)[3] < 0.99f) {
+      std::fprintf(stderr, "%s: pixel (%d, %d) should be opaque picture\n", path.c_str(), x, img.height / 2);
+      return 1;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,6 +97,7 @@ int main(int argc, char** argv) {
   if (mode == "check" && (argc == 5 || (argc == 6 && std::string(argv[5]) == "min"))) {
     return check(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argc == 6);
   }
-  std::fprintf(stderr, "usage: render_tool_png make FILE | check FILE W H [min]\n");
+  if (mode == "letterboxed" && argc == 3) return letterboxed(argv[2]);
+  std::fprintf(stderr, "usage: render_tool_png make FILE | check FILE W H [min] | letterboxed FILE\n");
   return 2;
 }
