@@ -1,21 +1,233 @@
 #include "fxbase/memory_passes.h"
 
+#include "fxbase/pass.h"
+#include "glsl_texts.h"
+#include "kit/gl.h"
+
 namespace fx {
 
-// Placeholder until the memory passes land: configuration only, no pass runs.
+namespace {
+
+// Texture units, the same in every program that reads these targets.
+constexpr unsigned kPreUnit = 4;
+constexpr unsigned kStateUnit = 8;
+constexpr unsigned kFirstEchoUnit = 9;
+
+// Every memory group ends where the frame expects it: the host's framebuffer, the saved viewport.
+void restoreHostOutput(const FrameContext& frame) {
+  glBindFramebuffer(GL_FRAMEBUFFER, frame.hostFbo);
+  glViewport(frame.viewport[0], frame.viewport[1], frame.viewport[2], frame.viewport[3]);
+}
+
+void setTexel(kit::Program& program, const char* uniform, const PixelSize& size) {
+  program.setVec2(uniform, 1.0f / static_cast<float>(size.width), 1.0f / static_cast<float>(size.height));
+}
+
+}  // namespace
+
 void MemoryPasses::configure(const HistoryConfig& history, const PreConfig& pre, const StateConfig& state) {
   history_ = history;
   pre_ = pre;
   state_ = state;
 }
-bool MemoryPasses::compileInputCopy(const std::string&) { return true; }
-bool MemoryPasses::compilePre(const std::string&, const std::string&) { return true; }
-bool MemoryPasses::compileState(const std::string&, const std::string&) { return true; }
-void MemoryPasses::runHistory(const FrameContext&, const kit::Quad&, const MemoryInputs&) {}
-void MemoryPasses::runPre(const FrameContext&, const kit::Quad&, const MemoryInputs&, kit::Plugin&) {}
-void MemoryPasses::runState(const FrameContext&, const kit::Quad&, const MemoryInputs&, kit::Plugin&) {}
-void MemoryPasses::bindForMain(kit::Program&, const FrameContext&) {}
-void MemoryPasses::unbindForMain() {}
-void MemoryPasses::release() {}
+
+bool MemoryPasses::compileInputCopy(const std::string& passVertex) {
+  return inputCopy_.compile(passVertex, glsl::fxbase_input_copy);
+}
+
+bool MemoryPasses::compilePre(const std::string& vertex, const std::string& fragment) {
+  return preProgram_.compile(vertex, fragment);
+}
+
+bool MemoryPasses::compileState(const std::string& vertex, const std::string& fragment) {
+  return stateProgram_.compile(vertex, fragment);
+}
+
+// ---- echo history ----------------------------------------------------------------------
+
+bool MemoryPasses::ensureEchoRing(const PixelSize& size, int slots) {
+  bool complete = true;
+  for (int i = 0; i < slots; ++i) complete = complete && echoes_[i].valid();
+  if (size == echoSize_ && complete) return false;
+  for (kit::RenderTarget& slot : echoes_) slot.release();
+  bool created = true;
+  for (int i = 0; i < slots && created; ++i) created = echoes_[i].create(size.width, size.height, GL_RGBA8);
+  if (created) {
+    echoSize_ = size;
+  } else {
+    for (kit::RenderTarget& slot : echoes_) slot.release();
+    echoSize_ = PixelSize{};
+  }
+  return true;
+}
+
+void MemoryPasses::runHistory(const FrameContext& frame, const kit::Quad& quad, const MemoryInputs& inputs) {
+  const int slots = echoSlotCount(history_.count);
+  if (slots == 0) return;
+  const bool reallocated = ensureEchoRing(cappedMemorySize(frame.viewport[2], frame.viewport[3], history_.scale), slots);
+  const EchoCapture capture =
+      echoSchedule_.plan(frame.hostTime, captureInterval(inputs.delay, history_.interval), slots, reallocated,
+                         echoRingExists() && inputCopy_.valid());
+  if (capture.count == 0) return;
+  inputCopy_.use();
+  inputCopy_.setInt("inputTexture", 0);
+  inputCopy_.setVec2("maxUV", frame.maxU, frame.maxV);
+  for (int i = capture.first; i < capture.first + capture.count; ++i) {
+    drawPass(quad, echoes_[i], {{0, frame.input}});
+  }
+  restoreHostOutput(frame);
+}
+
+// ---- pre pass --------------------------------------------------------------------------
+
+bool MemoryPasses::ensurePreTarget(const PixelSize& size) {
+  if (size == preSize_ && preTarget_.valid()) return true;
+  // A fixed size is the effect asking for exact values (lookup tables, data), so full floats.
+  const unsigned format = pre_.fixedW > 0 ? GL_RGBA32F : GL_RGBA16F;
+  if (preTarget_.create(size.width, size.height, format)) {
+    preSize_ = size;
+    return true;
+  }
+  preTarget_.release();
+  preSize_ = PixelSize{};
+  return false;
+}
+
+void MemoryPasses::sendFieldUniforms(kit::Program& program, const FrameContext& frame, const MemoryInputs& inputs,
+                                     kit::Plugin& plugin, float resolutionW, float resolutionH) {
+  plugin.SendDefaultUniforms(program);
+  plugin.SendParameterUniforms(program);
+  program.setVec2("resolution", resolutionW, resolutionH);
+  program.setInt("inputTexture", 0);
+  program.setVec2("maxUV", frame.maxU, frame.maxV);
+  program.setInt("maskField", 1);
+  program.setVec2("fieldTexel", frame.fieldTexelX(), frame.fieldTexelY());
+  program.setFloat("beatClock", frame.beatClock);
+  if (inputs.motionTexture) program.setInt("motionField", 3);
+  program.setInt("physField", 5);
+}
+
+void MemoryPasses::runPre(const FrameContext& frame, const kit::Quad& quad, const MemoryInputs& inputs,
+                          kit::Plugin& plugin) {
+  if (!pre_.enabled || !preProgram_.valid()) return;
+  if (!ensurePreTarget(preSize(frame.render.width, frame.render.height, pre_))) return;
+  preProgram_.use();
+  sendFieldUniforms(preProgram_, frame, inputs, plugin, static_cast<float>(frame.render.width),
+                    static_cast<float>(frame.render.height));
+  setTexel(preProgram_, "preTexel", preSize_);
+  // Not cleared: the draw covers every texel.
+  drawPass(quad, preTarget_,
+           {{0, frame.input}, {1, inputs.maskTexture}, {3, inputs.motionTexture}, {5, inputs.physTexture}});
+  restoreHostOutput(frame);
+}
+
+// ---- state passes ----------------------------------------------------------------------
+
+bool MemoryPasses::ensureStatePair(const PixelSize& size, bool* reallocated) {
+  *reallocated = false;
+  if (size == stateSize_ && statePair_.valid()) return true;
+  if (statePair_.create(size.width, size.height, GL_RGBA16F)) {
+    stateSize_ = size;
+    *reallocated = true;
+    return true;
+  }
+  statePair_.release();
+  stateSize_ = PixelSize{};
+  return false;
+}
+
+void MemoryPasses::runState(const FrameContext& frame, const kit::Quad& quad, const MemoryInputs& inputs,
+                            kit::Plugin& plugin) {
+  if (!state_.enabled || !stateProgram_.valid()) return;
+  bool reallocated = false;
+  ensureStatePair(cappedMemorySize(frame.viewport[2], frame.viewport[3], state_.scale), &reallocated);
+  const bool restart = stateClock_.advance(frame.hostTime, reallocated);
+  if (stateSize_.width == 0) return;
+  if (restart) statePair_.clear(0.0f, 0.0f, 0.0f, 0.0f);
+
+  const unsigned preTexture = preTargetExists() ? preTarget_.texture() : 0u;
+  for (int i = 0; i < state_.iterations; ++i) {
+    stateProgram_.use();
+    stateProgram_.setInt("stateIter", i);
+    sendFieldUniforms(stateProgram_, frame, inputs, plugin, static_cast<float>(frame.viewport[2]),
+                      static_cast<float>(frame.viewport[3]));
+    stateProgram_.setInt("stateTex", static_cast<int>(kStateUnit));
+    setTexel(stateProgram_, "stateTexel", stateSize_);
+    stateProgram_.setFloat("stateDt", stateClock_.dt());
+    if (preTexture) {
+      stateProgram_.setInt("preTex", static_cast<int>(kPreUnit));
+      setTexel(stateProgram_, "preTexel", preSize_);
+    }
+    drawPass(quad, statePair_.older(),
+             {{0, frame.input},
+              {1, inputs.maskTexture},
+              {3, inputs.motionTexture},
+              {kPreUnit, preTexture},
+              {5, inputs.physTexture},
+              {kStateUnit, statePair_.newest().texture()}});
+    statePair_.flip();
+  }
+  restoreHostOutput(frame);
+}
+
+// ---- main pass -------------------------------------------------------------------------
+
+void MemoryPasses::bindForMain(kit::Program& main, const FrameContext& frame) {
+  static const char* const kEchoNames[kEchoSlots] = {"echoTex0", "echoTex1", "echoTex2", "echoTex3"};
+  const int slots = echoSlotCount(history_.count);
+  boundEchoes_ = slots > 0 && echoRingExists();
+  if (boundEchoes_) {
+    unsigned textures[kEchoSlots];
+    for (int i = 0; i < kEchoSlots; ++i) {
+      main.setInt(kEchoNames[i], static_cast<int>(kFirstEchoUnit) + i);
+      textures[i] = echoes_[echoSlotFor(i, echoSchedule_.cursor(), slots)].texture();
+    }
+    float ages[kEchoSlots];
+    echoSchedule_.ages(frame.hostTime, slots, ages);
+    main.setVec4("echoAge", ages[0], ages[1], ages[2], ages[3]);
+    main.setInt("echoCount", slots);
+    bindTextures({{kFirstEchoUnit, textures[0]},
+                  {kFirstEchoUnit + 1, textures[1]},
+                  {kFirstEchoUnit + 2, textures[2]},
+                  {kFirstEchoUnit + 3, textures[3]}});
+  }
+  boundPre_ = preTargetExists();
+  if (boundPre_) {
+    main.setInt("preTex", static_cast<int>(kPreUnit));
+    setTexel(main, "preTexel", preSize_);
+    bindTextures({{kPreUnit, preTarget_.texture()}});
+  }
+  boundState_ = statePairExists();
+  if (boundState_) {
+    main.setInt("stateTex", static_cast<int>(kStateUnit));
+    setTexel(main, "stateTexel", stateSize_);
+    main.setFloat("stateDt", stateClock_.dt());
+    bindTextures({{kStateUnit, statePair_.newest().texture()}});
+  }
+}
+
+void MemoryPasses::unbindForMain() {
+  if (boundEchoes_) {
+    unbindTextures({{kFirstEchoUnit, 0}, {kFirstEchoUnit + 1, 0}, {kFirstEchoUnit + 2, 0}, {kFirstEchoUnit + 3, 0}});
+  }
+  if (boundPre_) unbindTextures({{kPreUnit, 0}});
+  if (boundState_) unbindTextures({{kStateUnit, 0}});
+  boundEchoes_ = boundPre_ = boundState_ = false;
+}
+
+void MemoryPasses::release() {
+  inputCopy_.release();
+  preProgram_.release();
+  stateProgram_.release();
+  for (kit::RenderTarget& slot : echoes_) slot.release();
+  echoSize_ = PixelSize{};
+  echoSchedule_.forget();
+  preTarget_.release();
+  preSize_ = PixelSize{};
+  statePair_.release();
+  stateSize_ = PixelSize{};
+  stateClock_.forget();
+  boundEchoes_ = boundPre_ = boundState_ = false;
+}
 
 }  // namespace fx

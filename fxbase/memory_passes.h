@@ -5,6 +5,7 @@
 
 #include "fxbase/frame_context.h"
 #include "fxbase/memory_config.h"
+#include "fxbase/memory_rules.h"
 #include "fxbase/ping_pong.h"
 #include "kit/plugin.h"
 #include "kit/program.h"
@@ -34,7 +35,8 @@ class MemoryPasses {
   bool compileState(const std::string& vertex, const std::string& fragment);
 
   // The three pass groups, in frame order. `plugin` sends the kit's default and parameter
-  // uniforms to the pre and state programs.
+  // uniforms to the pre and state programs. Each leaves the host's framebuffer bound with
+  // the saved viewport.
   void runHistory(const FrameContext& frame, const kit::Quad& quad, const MemoryInputs& inputs);
   void runPre(const FrameContext& frame, const kit::Quad& quad, const MemoryInputs& inputs, kit::Plugin& plugin);
   void runState(const FrameContext& frame, const kit::Quad& quad, const MemoryInputs& inputs, kit::Plugin& plugin);
@@ -47,9 +49,35 @@ class MemoryPasses {
   void release();
 
  private:
+  bool ensureEchoRing(const PixelSize& size, int slots);
+  bool ensurePreTarget(const PixelSize& size);
+  bool ensureStatePair(const PixelSize& size, bool* reallocated);
+  bool echoRingExists() const { return echoSize_.width > 0; }
+  bool preTargetExists() const { return pre_.enabled && preSize_.width > 0 && preTarget_.valid(); }
+  bool statePairExists() const { return state_.enabled && stateSize_.width > 0 && statePair_.valid(); }
+  // Framework inputs shared by the pre and state programs, after the kit's uniforms.
+  void sendFieldUniforms(kit::Program& program, const FrameContext& frame, const MemoryInputs& inputs,
+                         kit::Plugin& plugin, float resolutionW, float resolutionH);
+
   HistoryConfig history_;
   PreConfig pre_;
   StateConfig state_;
+
+  kit::Program inputCopy_, preProgram_, stateProgram_;
+
+  kit::RenderTarget echoes_[kEchoSlots];
+  PixelSize echoSize_;
+  EchoSchedule echoSchedule_;
+
+  kit::RenderTarget preTarget_;
+  PixelSize preSize_;
+
+  PingPong statePair_;
+  PixelSize stateSize_;
+  StateClock stateClock_;
+
+  // Units bound for the main pass, to unbind after its draw.
+  bool boundEchoes_ = false, boundPre_ = false, boundState_ = false;
 };
 
 }  // namespace fx
