@@ -114,12 +114,27 @@ WIN_CHECK(default_look_over_a_uniform_input) {
   EXPECT_TRUE(r.expectedNetworkShare > 0.005);  // a frame with no network would prove nothing
   if (!r.ok()) wincheck::fail("frame differs from the reference: " + r.failures, __FILE__, __LINE__);
 
-  // The background between the nodes: the input dimmed to 60 % and tinted a quarter of the
+  // Away from the network the output is the input dimmed to 60 % and tinted a quarter of the
   // way towards the line colour hsv(0.6, 0.75, 0.85) = (0.2125, 0.4675, 0.85), opaque.
   const float line[3] = {0.2125f, 0.4675f, 0.85f};
-  const float* bg = expected.background.at(kW / 2, kH / 2);
-  for (int c = 0; c < 3; ++c) EXPECT_NEAR(bg[c], 0.75f * 0.6f * kUniform[c] + 0.25f * line[c], 2.0 / 255.0);
-  EXPECT_NEAR(bg[3], 1.0f, 1e-6);
+  float want[4] = {0, 0, 0, 1};
+  for (int c = 0; c < 3; ++c) want[c] = 0.75f * 0.6f * kUniform[c] + 0.25f * line[c];
+  std::size_t quiet = 0, matching = 0;
+  for (int y = 1; y + 1 < kH; ++y) {
+    for (int x = 1; x + 1 < kW; ++x) {
+      bool nearNetwork = false;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) nearNetwork = nearNetwork || expected.network[(y + dy) * kW + x + dx] > 0.0f;
+      if (nearNetwork) continue;
+      ++quiet;
+      const float* p = frame.image.at(x, y);
+      bool same = true;
+      for (int c = 0; c < 4; ++c) same = same && std::fabs(p[c] - want[c]) <= 3.0f / 255.0f;
+      if (same) ++matching;
+    }
+  }
+  EXPECT_TRUE(quiet > static_cast<std::size_t>(kW * kH / 10));
+  EXPECT_TRUE(static_cast<double>(matching) >= 0.98 * static_cast<double>(quiet));
 }
 
 // A host adding and removing the effect while another copy of it keeps running: instances
