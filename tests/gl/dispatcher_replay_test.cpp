@@ -1,0 +1,70 @@
+// Replays the dispatcher fuzzer's scripts: its seeds (the paths real hosts take, which must
+// run clean) and every input it ever made fail, kept in tests/fuzz/regressions/ under a name
+// that says what went wrong. Each is played through plugMain with the same checks as in the
+// fuzzer: GL state contract, handles, valid pictures, no GL object left behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "gl_test_env.h"
+#include "script_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> scriptsIn(const char* folder) {
+  std::vector<fs::path> files;
+  const fs::path dir = fs::path(TARNFX_SOURCE_DIR) / "tests" / "fuzz" / folder;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    if (e.is_regular_file() && e.path().extension() == ".bin") files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+class DispatcherReplay : public ::testing::Test {
+ protected:
+  // One library copy and one session for the suite: the programs compile once.
+  static void SetUpTestSuite() {
+    testenv::context();
+    // As in the fuzzer, the shader clock follows the host's time; the mode is fixed by the
+    // library copy's first frame, which the session's anchor draws.
+    setenv("FX_DEMO_CLOCK", "1", 1);
+    lib_ = testenv::loadNodeweave().release();
+    if (lib_) session_ = new testenv::ScriptSession(*lib_);
+    unsetenv("FX_DEMO_CLOCK");
+  }
+  static void TearDownTestSuite() {
+    delete session_;
+    delete lib_;
+    session_ = nullptr;
+    lib_ = nullptr;
+  }
+  static void replay(const char* folder, std::size_t atLeast) {
+    ASSERT_TRUE(session_);
+    const auto files = scriptsIn(folder);
+    EXPECT_GE(files.size(), atLeast) << "scripts in tests/fuzz/" << folder;
+    for (const fs::path& f : files) {
+      std::ifstream in(f, std::ios::binary);
+      const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(session_->run(bytes.data(), bytes.size()), "") << f.filename();
+    }
+  }
+  static host::PluginLibrary* lib_;
+  static testenv::ScriptSession* session_;
+};
+host::PluginLibrary* DispatcherReplay::lib_ = nullptr;
+testenv::ScriptSession* DispatcherReplay::session_ = nullptr;
+
+TEST_F(DispatcherReplay, SeedScriptsRunClean) { replay("seeds", 5); }
+
+TEST_F(DispatcherReplay, InputsTheFuzzerMadeFailRunClean) { replay("regressions", 0); }
+
+}  // namespace
