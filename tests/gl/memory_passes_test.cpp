@@ -52,8 +52,17 @@ class Probe {
     image_ = out_.read();
     return image_;
   }
+  // A new host framebuffer of w x h, announced like hosts do.
+  void resize(int w, int h) {
+    out_.release();
+    out_ = host::HostFramebuffer::create(w, h, kRgba32F);
+    EXPECT_EQ(inst_->resize(out_), 0u);
+  }
   // The centre pixel of a column of the Show = 0 picture.
-  const float* at(int column) const { return image_.at(column * (kW / kColumns) + kW / 16, kH / 2); }
+  const float* at(int column) const {
+    const int width = image_.width / kColumns;
+    return image_.at(column * width + width / 2, image_.height / 2);
+  }
 
  private:
   std::unique_ptr<host::PluginLibrary> lib_;
@@ -188,6 +197,24 @@ TEST(MemoryPassesGl, PausesRefillTheEchoesAndRestartTheState) {
     EXPECT_FLOAT_EQ(probe.at(kCounts)[1], r.stateDt) << "stateDt";
     ++id;
   }
+}
+
+TEST(MemoryPassesGl, ANewViewportSizeStartsTheMemoryAgain) {
+  Probe probe;
+  ASSERT_TRUE(probe.ok());
+  double now = 50.0;
+  int id = 1;
+  for (; id <= 8; ++id, now += 1.0 / 60.0) probe.frame(now, flat(id));
+  ASSERT_NE(idOf(probe.at(kEcho0 + 3)), id - 1);
+  ASSERT_GT(probe.at(kState)[1], 2.0f);
+
+  probe.resize(2 * kW, 2 * kH);  // new echo and state sizes
+  probe.frame(now, flat(id));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(idOf(probe.at(kEcho0 + i)), id) << "echoTex" << i << " refilled";
+  EXPECT_EQ(probe.at(kState)[1], 2.0f) << "a new state pair starts cleared";
+  EXPECT_FLOAT_EQ(probe.at(kCounts)[1], kSixtieth);
+  EXPECT_EQ(probe.at(kCounts)[3], 1.0f / static_cast<float>(2 * kW)) << "stateTexel follows the viewport";
+  EXPECT_EQ(probe.at(kState)[3], static_cast<float>(2 * kH));
 }
 
 TEST(MemoryPassesGl, PreAndStateValuesAreClampedAndSeeTheirSizes) {
