@@ -49,7 +49,9 @@ class MemoryPasses {
   void release();
 
  private:
+  // True when the ring was made again (a reset), whether or not every slot could be created.
   bool ensureEchoRing(const PixelSize& size, int slots);
+  // True when the target or pair exists at `size` after the call.
   bool ensurePreTarget(const PixelSize& size);
   bool ensureStatePair(const PixelSize& size, bool* reallocated);
   bool echoRingExists() const { return echoSize_.width > 0; }
