@@ -580,9 +580,10 @@ TEST_F(DebrisProgramsGl, FrontPiecesCoverTheEffectAndOthersShowOnlyThroughItsHol
   EXPECT_GT(through[3], 0.9f);
   EXPECT_GT(through[1], 0.2f);
   EXPECT_FLOAT_EQ(through[0], 0.0f);
-  // In front (z < -0.05): the piece covers the red.
-  const float* covering = at(withFront, 0.25f, 0.5f);
-  EXPECT_EQ(covering[3], 1.0f);
+  // In front (z < -0.05): the piece covers the red. Nearer pieces are drawn away from the
+  // frame centre by the perspective factor 2 / (2 + z).
+  const float* covering = at(withFront, 0.5f - 0.25f * 2.0f / 1.7f, 0.5f);
+  EXPECT_NEAR(covering[3], 1.0f, 1e-6f);
   EXPECT_GT(covering[1], 0.2f);
   EXPECT_LT(covering[0], 0.1f);
   // Far from every piece (and above the shadow band) the effect is unchanged.
