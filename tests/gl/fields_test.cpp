@@ -418,6 +418,15 @@ TEST(FieldsGl, MotionRespondsAboveTheSensitivityThreshold) {
       }
       EXPECT_EQ(t[0], t[1]) << "the history starts from this frame's motion";
     }
+
+    // A still frame: no new motion; the trail fades and spreads to its neighbours.
+    rig.frame(bands(changed), kMotion);
+    const Texture still = rig.read();
+    fieldref::MotionUniforms u;
+    u.sens = row.sens;
+    const Texture input = asInput(bands(changed));
+    EXPECT_TRUE(channelNear(still, [](int, int) { return 0.0f; }, 1, 0.0f));
+    EXPECT_TRUE(channelNear(still, [&](int x, int y) { return fieldref::motionAt(input, m, u, x, y)[0]; }, 0, kHalfTol));
   }
 }
 
