@@ -8,12 +8,6 @@
 
 namespace fx {
 
-namespace {
-DebrisStepObserver stepObserver = nullptr;
-}  // namespace
-
-void setDebrisStepObserver(DebrisStepObserver observer) { stepObserver = observer; }
-
 bool DebrisStage::ensure(int width, int height, const std::string& passVertex) {
   if (width <= 0 || height <= 0) return false;
   if (!simulation_.valid() || !composite_.valid() || !atlasProgram_.valid()) {
@@ -94,7 +88,6 @@ void DebrisStage::step(const FrameContext& frame, const kit::Quad& quad, const D
   runAtlas(quad, aspect);
   cur_ ^= 1;
   runComposite(frame, quad, row, aspect);
-  if (stepObserver) stepObserver(*this);
 }
 
 void DebrisStage::runSimulation(const kit::Quad& quad, const DebrisInputs& in, int row, float aspect, float dt) {

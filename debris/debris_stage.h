@@ -28,13 +28,6 @@ struct DebrisInputs {
   int autoRow = 0;        // the effect's row for "Auto"
 };
 
-class DebrisStage;
-// Called after every debris step with the stage that stepped, so that tests and diagnostics
-// can look at the pieces without the pipeline handing the stage out. Process-wide; null
-// (the default) calls nothing.
-using DebrisStepObserver = void (*)(const DebrisStage& stage);
-void setDebrisStepObserver(DebrisStepObserver observer);
-
 class DebrisStage {
  public:
   DebrisStage() = default;

@@ -58,6 +58,7 @@ class FXBase : public kit::Plugin {
   // State a derived effect or a test may look at.
   const FieldTargets& Fields() const { return fields_; }
   const FrameContext& LastFrame() const { return frame_; }
+  const DebrisStage& Debris() const { return debris_; }
 
  private:
   float ParamOr(const char* name, float fallback) const;

@@ -1,6 +1,6 @@
 // An effect that lets the tests see the debris pieces: with `Probe` above 0.5, after the
 // frame it copies the four state stages of the newest step into rows 0..3 (x 0..95) of the
-// host's framebuffer. Used with one instance at a time.
+// host's framebuffer.
 #include "debris/debris_stage.h"
 #include "fxbase/fx_base.h"
 #include "glsl_texts.h"
@@ -9,10 +9,6 @@
 #include "test_effect_registry.h"
 
 namespace {
-
-const fx::DebrisStage* steppedStage = nullptr;
-
-void rememberStage(const fx::DebrisStage& stage) { steppedStage = &stage; }
 
 class DebrisProbe : public fx::FXBase {
  public:
@@ -25,23 +21,14 @@ class DebrisProbe : public fx::FXBase {
   }
 
  protected:
-  ffgl::FFResult Init() override {
-    fx::setDebrisStepObserver(&rememberStage);
-    return FXBase::Init();
-  }
-  void Clean() override {
-    fx::setDebrisStepObserver(nullptr);
-    steppedStage = nullptr;
-    FXBase::Clean();
-  }
   ffgl::FFResult Render(ffgl::ProcessOpenGLStruct* frame) override {
     const ffgl::FFResult result = FXBase::Render(frame);
-    if (result == ffgl::FF_SUCCESS && Params().valueOr("Probe", 0.0f) > 0.5f && steppedStage &&
-        steppedStage->targetsExist()) {
+    if (result == ffgl::FF_SUCCESS && Params().valueOr("Probe", 0.0f) > 0.5f &&
+        Debris().targetsExist()) {
       kit::ScopedFramebuffer keep;
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame->HostFBO);
       for (int s = 0; s < 4; ++s) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, steppedStage->stateFramebuffer(s));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, Debris().stateFramebuffer(s));
         glBlitFramebuffer(0, 0, 96, 1, 0, s, 96, s + 1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
       }
     }
