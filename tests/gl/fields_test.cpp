@@ -14,7 +14,12 @@
 #include "host/host_gl.h"
 #include "host/plugin_instance.h"
 #include "host/plugin_library.h"
+#include "glsl_texts.h"
 #include "kit/gl.h"
+#include "kit/gl_loader.h"
+#include "kit/program.h"
+#include "kit/quad.h"
+#include "kit/render_target.h"
 #include "reference/field_reference.h"
 
 namespace {
@@ -840,6 +845,109 @@ TEST(FieldsGl, RevealCountsChangedNeighbours) {
   EXPECT_TRUE(channelNear(trail, [](int, int) { return 0.0f; }, 1, 0.0f));
   EXPECT_TRUE(channelNear(trail, [&](int x, int y) { return fieldref::revealAt(cur, cur, revealed, u, x, y)[0]; }, 0,
                           kByteTol));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the physics program on its own --------------------------------------------------------
+
+// The pipeline writes both halves of the physics state with one draw into two targets;
+// `stage` still lets a single-target draw write either half, with identical values.
+TEST(FieldsGl, PhysicsProgramWritesEitherHalfByStage) {
+  testenv::context();
+  ASSERT_TRUE(kit::ensureGlLoaded());
+  constexpr int w = 64, h = 36;
+  auto texture = [&](const std::function<Texel(float, float)>& f) {
+    kit::RenderTarget t;
+    EXPECT_TRUE(t.create(w, h, GL_RGBA32F));
+    const Texture data = Texture::generate(w, h, [&](int x, int y) {
+      return f((static_cast<float>(x) + 0.5f) / w, (static_cast<float>(y) + 0.5f) / h);
+    });
+    glBindTexture(GL_TEXTURE_2D, t.texture());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_FLOAT, data.rgba.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return t;
+  };
+  // A blob moved since last frame, with some velocity and spring state left over.
+  kit::RenderTarget field = texture([](float u, float v) {
+    const float g = std::exp(-((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f)) * 20.0f);
+    return Texel{g, g, g, 0.3f + 0.2f * u};
+  });
+  kit::RenderTarget phys = texture([](float u, float v) { return Texel{0.2f * u, -0.1f * v, 0.01f * u, -0.02f * v}; });
+  kit::RenderTarget companion = texture([](float u, float v) {
+    const float g = std::exp(-((u - 0.47f) * (u - 0.47f) + (v - 0.5f) * (v - 0.5f)) * 20.0f);
+    return Texel{0.1f * v, 0.05f * u, g, 0.3f + 0.2f * u};
+  });
+  kit::RenderTarget outA, outB, single;
+  ASSERT_TRUE(outA.create(w, h, GL_RGBA32F) && outB.create(w, h, GL_RGBA32F) && single.create(w, h, GL_RGBA32F));
+  kit::Quad quad;
+  kit::Program program;
+  ASSERT_TRUE(quad.create());
+  ASSERT_TRUE(program.compile(glsl::fxbase_pass_vertex, glsl::fields_physics));
+
+  GLuint both = 0;
+  glGenFramebuffers(1, &both);
+  glBindFramebuffer(GL_FRAMEBUFFER, both);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, outA.texture(), 0);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, outB.texture(), 0);
+  const GLenum buffers[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+  glDrawBuffers(2, buffers);
+
+  auto draw = [&](GLuint fbo, float stage) {
+    program.use();
+    program.setInt("fieldTex", 0);
+    program.setInt("physTex", 1);
+    program.setInt("physVTex", 2);
+    program.setVec2("fieldTexel", 1.0f / w, 1.0f / h);
+    program.setFloat("dt", 1.0f / 60.0f);
+    program.setFloat("warm", 1.0f);
+    program.setFloat("inertia", 1.0f);
+    program.setFloat("stage", stage);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, w, h);
+    const GLuint units[3] = {field.texture(), phys.texture(), companion.texture()};
+    for (GLuint u = 0; u < 3; ++u) {
+      glActiveTexture(GL_TEXTURE0 + u);
+      glBindTexture(GL_TEXTURE_2D, units[u]);
+    }
+    quad.draw();
+    for (GLuint u = 0; u < 3; ++u) {
+      glActiveTexture(GL_TEXTURE0 + u);
+      glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+  };
+  auto read = [&](const kit::RenderTarget& t) {
+    Texture out;
+    out.width = w;
+    out.height = h;
+    out.rgba.resize(static_cast<std::size_t>(w) * h * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, t.framebuffer());
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_FLOAT, out.rgba.data());
+    return out;
+  };
+
+  draw(both, 1.0f);
+  const Texture physHalf = read(outA), companionHalf = read(outB);
+  draw(single.framebuffer(), 1.0f);
+  EXPECT_EQ(read(single).rgba, physHalf.rgba) << "stage 1 writes the physTex half";
+  draw(single.framebuffer(), 0.0f);
+  EXPECT_EQ(read(single).rgba, companionHalf.rgba) << "stage 0 writes the physVTex half";
+  // And the halves are what the formulas give.
+  const Texture f = read(field), p = read(phys), c = read(companion);
+  const fieldref::PhysicsTexels expected = fieldref::physicsAt(f, p, c, {}, 32, 18);
+  for (int ch = 0; ch < 4; ++ch) {
+    EXPECT_NEAR(physHalf.texel(32, 18)[ch], expected.phys[ch], 1e-3f) << ch;
+    EXPECT_NEAR(companionHalf.texel(32, 18)[ch], expected.companion[ch], 1e-3f) << ch;
+  }
+
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &both);
+  for (kit::RenderTarget* t : {&field, &phys, &companion, &outA, &outB, &single}) t->release();
+  program.release();
+  quad.release();
 }
 
 }  // namespace
