@@ -1,6 +1,7 @@
 #pragma once
 // Counts the live GL objects of the current context, for leak checks around instance churn.
 // Works on any 4.1 core context; names are probed with glIs* because GL offers no listing.
+#include <ostream>
 #include <string>
 
 namespace testenv {
@@ -12,6 +13,8 @@ struct GlCensus {
   bool operator!=(const GlCensus& o) const { return !(*this == o); }
   std::string describe() const;
 };
+// How test frameworks print it.
+inline void PrintTo(const GlCensus& c, std::ostream* os) { *os << c.describe(); }
 
 // Per kind of object, the first name of a range. Programs and shaders share one name space.
 struct GlNameMarks {

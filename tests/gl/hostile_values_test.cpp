@@ -1,0 +1,331 @@
+// Whatever a host sends, the show goes on: non-finite and absurd parameter values, extreme
+// viewports, lying or dangling input records, broken time and beat. Every frame either draws
+// a valid premultiplied picture or returns FF_FAIL, the GL state contract holds after every
+// call, the instance recovers once the values are sane again, and a well-behaved instance
+// on the same context keeps drawing exactly what it drew before.
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gl_test_env.h"
+#include "host_script.h"
+#include "kit/ffgl.h"
+
+namespace {
+
+using namespace ffgl;
+
+constexpr std::uint32_t kRGBA32F = 0x8814;
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr int kW = 96, kH = 12;  // analysis fields of 480 x 60: quick frames
+
+host::Image subject(int w, int h) {
+  host::Image img = host::Image::filled(w, h, 0, 0, 0, 0);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(w);
+      const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(h);
+      const float a = std::hypot(u - 0.5f, v - 0.5f) < 0.35f ? 1.0f : 0.0f;
+      float* p = img.at(x, y);
+      p[0] = a * u;
+      p[1] = a * 0.8f;
+      p[2] = a * v;
+      p[3] = a;
+    }
+  }
+  return img;
+}
+
+float maxDifference(const host::Image& a, const host::Image& b) {
+  float d = 0.0f;
+  for (std::size_t i = 0; i < a.rgba.size(); ++i) d = std::max(d, std::fabs(a.rgba[i] - b.rgba[i]));
+  return d;
+}
+
+class Hostile : public ::testing::Test {
+ protected:
+  // One library copy for the suite, its shader clock following the host's time (fixed by
+  // the copy's first frame), so that broken host times reach the shaders as well.
+  static void SetUpTestSuite() {
+    testenv::context();
+    lib_ = testenv::loadNodeweave().release();
+    if (lib_) params_ = lib_->queryParameters();
+  }
+  static void TearDownTestSuite() {
+    delete lib_;
+    lib_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(lib_);
+    input_ = host::InputTexture::create(subject(kW, kH), kW, kH);
+    out_ = host::HostFramebuffer::create(kW, kH, kRGBA32F);
+    goodOut_ = host::HostFramebuffer::create(kW, kH, kRGBA32F);
+    // The bystander: same context, same library, sane calls. Without edge smoothing its
+    // picture settles within a few frames at a fixed host time.
+    good_ = host::PluginInstance::create(*lib_, goodOut_);
+    ASSERT_TRUE(good_);
+    good_->setParam("Edge_Smooth", 0.0f);
+    setenv("FX_DEMO_CLOCK", "1", 1);
+    for (int i = 0; i < 8; ++i) {
+      good_->setTime(10.0);
+      good_->process(&input_, goodOut_);
+    }
+    unsetenv("FX_DEMO_CLOCK");
+    reference_ = goodOut_.read();
+    ASSERT_TRUE(testenv::validPremultiplied(reference_));
+    inst_ = host::PluginInstance::create(*lib_, out_);
+    ASSERT_TRUE(inst_);
+  }
+  void TearDown() override {
+    inst_.reset();
+    good_.reset();
+    input_.release();
+    out_.release();
+    goodOut_.release();
+  }
+
+  // The Studio 3D look may put colour above alpha in its highlights by design; with it on,
+  // a frame must still be finite with alpha in 0..1.
+  bool strict(const host::PluginInstance& inst) const {
+    const int index = host::PluginLibrary::findParam(params_, "Studio_3D");
+    const std::uint32_t bits = lib_->callU(FF_GET_PARAMETER, static_cast<std::uint32_t>(index), inst.handle());
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    return !(v > 0.001f);
+  }
+
+  // Judges the frame the host has just asked for.
+  void judge(std::uint32_t result, const host::HostFramebuffer& out, const std::string& what) {
+    testenv::expectHostState(out);
+    ASSERT_TRUE(result == FF_SUCCESS || result == FF_FAIL) << what << ": returned " << result;
+    if (result == FF_SUCCESS) {
+      EXPECT_EQ(testenv::pictureProblem(out.read(), strict(*inst_)), "") << what;
+    }
+  }
+
+  // A frame with an honest input; with sane values it must draw.
+  void frame(const std::string& what, bool mustDraw = false) {
+    time_ += 1.0 / 60.0;
+    inst_->setTime(time_);
+    const std::uint32_t result = inst_->process(&input_, out_);
+    judge(result, out_, what);
+    if (mustDraw) {
+      EXPECT_EQ(result, FF_SUCCESS) << what;
+    }
+  }
+
+  // A frame with the texture record as given.
+  void frameWith(const FFGLTextureStruct& record, const std::string& what) {
+    out_.bindAndClear();
+    FFGLTextureStruct rec = record;
+    FFGLTextureStruct* list[1] = {&rec};
+    ProcessOpenGLStruct p{};
+    p.numInputTextures = 1;
+    p.inputTextures = list;
+    p.HostFBO = out_.fbo;
+    judge(lib_->callPtr(FF_PROCESS_OPENGL, &p, inst_->handle()).UIntValue, out_, what);
+  }
+
+  void expectBystanderUnaffected(const std::string& after) {
+    good_->setTime(10.0);
+    ASSERT_EQ(good_->process(&input_, goodOut_), FF_SUCCESS);
+    testenv::expectHostState(goodOut_);
+    EXPECT_LE(maxDifference(goodOut_.read(), reference_), 1e-4f) << "bystander after " << after;
+  }
+
+  // Every stage busy, so that hostile values reach all of them: motion reveal with
+  // stabilisation, debris, internal render at half size. Studio 3D stays off so that the
+  // strict picture rule applies (it gets its own hostile values).
+  float busyValue(const host::ParamInfo& p) const {
+    const std::pair<const char*, float> busy[] = {{"Motion_Mode", 1.0f}, {"Material", 1.0f}, {"Debris", 1.0f},
+                                                  {"Render_Scale", 3.0f}, {"Scope", 1.0f}};
+    for (const auto& b : busy) {
+      if (p.name == b.first) return b.second;
+    }
+    return p.defaultValue;
+  }
+  void makeBusy() {
+    for (const host::ParamInfo& p : params_) inst_->setParam(p.index, busyValue(p));
+  }
+
+  static host::PluginLibrary* lib_;
+  static std::vector<host::ParamInfo> params_;
+  host::InputTexture input_;
+  host::HostFramebuffer out_, goodOut_;
+  std::unique_ptr<host::PluginInstance> good_, inst_;
+  host::Image reference_;
+  double time_ = 20.0;
+};
+host::PluginLibrary* Hostile::lib_ = nullptr;
+std::vector<host::ParamInfo> Hostile::params_;
+
+constexpr float kHostileValues[] = {kNaN, kInf, -kInf, 1e30f, -1e30f};
+
+TEST_F(Hostile, EveryParameterAtNonFiniteAndHugeValues) {
+  makeBusy();
+  for (int i = 0; i < 3; ++i) frame("every stage busy", true);
+  for (const host::ParamInfo& p : params_) {
+    for (float v : kHostileValues) {
+      const std::string what = p.name + " = " + std::to_string(v);
+      inst_->setParam(p.index, v);
+      // Three frames: temporal passes only read their history from the third run on.
+      for (int i = 0; i < 3; ++i) frame(what);
+    }
+    inst_->setParam(p.index, busyValue(p));
+    for (int i = 0; i < 3; ++i) frame(p.name + " sane again", true);
+    expectBystanderUnaffected(p.name);
+  }
+}
+
+TEST_F(Hostile, AllParametersHostileAtOnce) {
+  for (float v : kHostileValues) {
+    const std::string what = "every parameter = " + std::to_string(v);
+    for (const host::ParamInfo& p : params_) inst_->setParam(p.index, v);
+    for (int i = 0; i < 3; ++i) frame(what);
+    // The same with every stage switched on, Studio 3D included.
+    for (const char* name : {"Motion_Mode", "Material", "Render_Scale", "Scope"}) inst_->setParam(name, 1.0f);
+    inst_->setParam("Studio_3D", 1.0f);
+    for (int i = 0; i < 3; ++i) frame(what + ", every stage on");
+    expectBystanderUnaffected(what);
+  }
+  makeBusy();
+  for (int i = 0; i < 3; ++i) frame("sane values again", true);
+}
+
+TEST_F(Hostile, ExtremeViewports) {
+  GLint maxViewport[2] = {0, 0}, maxTexture = 0;
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport);
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+  const int maxSide = std::min({maxViewport[0], maxViewport[1], maxTexture});
+  ASSERT_GT(maxSide, 16);
+  struct Case {
+    int w, h;
+  };
+  // The driver's maximum only along one side: a square at the maximum would need gigabytes.
+  const Case cases[] = {{1, 1}, {4000, 16}, {16, 4000}, {maxSide, 16}, {16, maxSide}};
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h);
+    host::HostFramebuffer out = host::HostFramebuffer::create(c.w, c.h);  // RGBA8, as most hosts
+    {
+      auto inst = host::PluginInstance::create(*lib_, out);
+      ASSERT_TRUE(inst) << what;
+      testenv::expectHostState(out);
+      inst->setParam("Motion_Mode", 1.0f);  // the stabilised input follows the render size
+      for (int i = 0; i < 2; ++i) {
+        inst->setTime(time_ += 1.0 / 60.0);
+        const std::uint32_t r = inst->process(&input_, out);
+        testenv::expectHostState(out);
+        ASSERT_TRUE(r == FF_SUCCESS || r == FF_FAIL) << what;
+        if (r == FF_SUCCESS) {
+          EXPECT_TRUE(testenv::validPremultiplied(out.read())) << what;
+        }
+      }
+      // The same size reached through a resize of a running instance.
+      out_.bindAndClear();
+      EXPECT_EQ(inst_->resize(out), FF_SUCCESS);
+      const std::uint32_t r = inst_->process(&input_, out);
+      testenv::expectHostState(out);
+      if (r == FF_SUCCESS) {
+        EXPECT_TRUE(testenv::validPremultiplied(out.read())) << what << " after a resize";
+      }
+      EXPECT_EQ(inst_->resize(out_), FF_SUCCESS);
+      out.bindAndClear();
+      EXPECT_EQ(inst->deinstantiate(), FF_SUCCESS);
+      testenv::expectHostState(out);
+    }
+    out.release();
+    expectBystanderUnaffected(what);
+  }
+  // A viewport record at the limits of its type while the framebuffer is small.
+  for (std::uint32_t side : {0u, 0xFFFFFFFFu, static_cast<std::uint32_t>(maxSide)}) {
+    out_.bindAndClear();
+    FFGLViewportStruct vp{0, 0, side, side};
+    EXPECT_EQ(lib_->callPtr(FF_RESIZE, &vp, inst_->handle()).UIntValue, FF_SUCCESS);
+    frame("viewport record " + std::to_string(side) + " on a small framebuffer");
+  }
+  expectBystanderUnaffected("viewport records");
+}
+
+TEST_F(Hostile, InputRecordsThatLieOrDangle) {
+  // Stabilisation and the motion reveal size their targets from the input record.
+  makeBusy();
+  host::InputTexture padded = host::InputTexture::create(subject(kW, kH), 256, 128);
+  GLuint deleted = 0;
+  glGenTextures(1, &deleted);
+  glBindTexture(GL_TEXTURE_2D, deleted);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDeleteTextures(1, &deleted);
+  const std::uint32_t w = kW, h = kH, name = input_.name;
+  struct Case {
+    const char* what;
+    FFGLTextureStruct rec;
+  };
+  const Case cases[] = {
+      {"hardware size above the visible size", {w, h, 256, 128, padded.name}},
+      {"a 1x1 picture in a large allocation", {1, 1, 256, 128, padded.name}},
+      {"visible size above the hardware size", {2 * w, 2 * h, w, h, name}},
+      {"visible width 0", {0, h, w, h, name}},
+      {"visible height 0", {w, 0, w, h, name}},
+      {"hardware size 0", {w, h, 0, 0, name}},
+      {"all sizes 0", {0, 0, 0, 0, name}},
+      {"sizes at the top of their type", {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, name}},
+      {"texture name 0", {w, h, w, h, 0}},
+      {"a deleted texture", {w, h, w, h, deleted}},
+      {"a name never made", {w, h, w, h, 0x100000u}},
+  };
+  for (const Case& c : cases) {
+    for (int i = 0; i < 3; ++i) frameWith(c.rec, c.what);
+    expectBystanderUnaffected(c.what);
+  }
+  // Lists that hold no usable record.
+  for (int i = 0; i < 2; ++i) {
+    out_.bindAndClear();
+    FFGLTextureStruct* none[1] = {nullptr};
+    ProcessOpenGLStruct p{1, none, out_.fbo};
+    EXPECT_EQ(lib_->callPtr(FF_PROCESS_OPENGL, &p, inst_->handle()).UIntValue, FF_FAIL);
+    testenv::expectHostState(out_);
+    ProcessOpenGLStruct empty{0, nullptr, out_.fbo};
+    EXPECT_EQ(lib_->callPtr(FF_PROCESS_OPENGL, &empty, inst_->handle()).UIntValue, FF_FAIL);
+    testenv::expectHostState(out_);
+  }
+  for (int i = 0; i < 3; ++i) frame("an honest record again", true);
+  EXPECT_TRUE(testenv::validPremultiplied(out_.read()));
+  padded.release();
+}
+
+TEST_F(Hostile, BrokenHostTimeAndBeat) {
+  const double dNaN = std::numeric_limits<double>::quiet_NaN();
+  const double dInf = std::numeric_limits<double>::infinity();
+  makeBusy();
+  for (double t : {dNaN, -1.0, -1e300, 1e300, dInf, -dInf, 1e15, 4096.0, 0.0}) {
+    const std::string what = "host time " + std::to_string(t);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(inst_->setTime(t), FF_SUCCESS);
+      judge(inst_->process(&input_, out_), out_, what);
+    }
+    expectBystanderUnaffected(what);
+  }
+  for (float phase : {-5.0f, 7.5f, kNaN, kInf, -kInf, 1e30f, 0.98f, 0.02f}) {
+    for (float bpm : {kNaN, 0.0f, -120.0f, 1e30f}) {
+      const std::string what = "bpm " + std::to_string(bpm) + ", bar phase " + std::to_string(phase);
+      EXPECT_EQ(inst_->setBeat(bpm, phase), FF_SUCCESS);
+      frame(what);
+    }
+  }
+  expectBystanderUnaffected("broken beats");
+  inst_->setBeat(120.0f, 0.5f);
+  for (int i = 0; i < 3; ++i) frame("sane time and beat again", true);
+  EXPECT_TRUE(testenv::validPremultiplied(out_.read()));
+}
+
+}  // namespace
