@@ -20,10 +20,11 @@ struct PoolEntry {
 };
 
 namespace {
-// Touched only from Render and Clean on the host's thread, so it carries no lock.
+// Touched only from Render and Clean on the host's thread, so it carries no lock. Never
+// destroyed: a host may still deinstantiate during process exit, after static destructors.
 std::vector<std::unique_ptr<PoolEntry>>& pool() {
-  static std::vector<std::unique_ptr<PoolEntry>> entries;
-  return entries;
+  static auto* entries = new std::vector<std::unique_ptr<PoolEntry>>;
+  return *entries;
 }
 
 bool matches(const PoolEntry& e, std::uintptr_t context, int w, int h) {

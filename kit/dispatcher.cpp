@@ -47,9 +47,11 @@ struct Registry {
   std::vector<Plugin*> instances;
   void (*logCallback)(const char*) = nullptr;
 };
+// Never destroyed: a host may still deinstantiate from its own exit-time destructors, which
+// run after the library's static objects are gone.
 Registry& registry() {
-  static Registry r;
-  return r;
+  static Registry* r = new Registry;
+  return *r;
 }
 
 Plugin* prototype() {

@@ -19,14 +19,15 @@ struct ProgramCacheEntry {
 namespace program_cache {
 namespace {
 
-// The lock guards the list only; it is never held across a GL compile.
+// The lock guards the list only; it is never held across a GL compile. Both are never
+// destroyed: a host may still deinstantiate during process exit, after static destructors.
 std::mutex& cacheMutex() {
-  static std::mutex m;
-  return m;
+  static std::mutex* m = new std::mutex;
+  return *m;
 }
 std::vector<std::unique_ptr<ProgramCacheEntry>>& entries() {
-  static std::vector<std::unique_ptr<ProgramCacheEntry>> list;
-  return list;
+  static auto* list = new std::vector<std::unique_ptr<ProgramCacheEntry>>;
+  return *list;
 }
 
 }  // namespace
