@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "kit/exit_safe.h"
 #include "kit/gl.h"
 #include "platform/platform.h"
 
@@ -20,12 +21,10 @@ struct PoolEntry {
 };
 
 namespace {
-// Touched only from Render and Clean on the host's thread, so it carries no lock. Never
-// destroyed: a host may still deinstantiate during process exit, after static destructors.
-std::vector<std::unique_ptr<PoolEntry>>& pool() {
-  static auto* entries = new std::vector<std::unique_ptr<PoolEntry>>;
-  return *entries;
-}
+// Touched only from Render and Clean on the host's thread, so it carries no lock. Null once
+// destroyed during process exit: the entries went with it, so holders only forget theirs.
+using Pool = std::vector<std::unique_ptr<PoolEntry>>;
+Pool* pool() { return kit::ExitSafe<Pool>::get(); }
 
 bool matches(const PoolEntry& e, std::uintptr_t context, int w, int h) {
   return e.context == context && e.width == w && e.height == h && e.format == GL_RGBA8 && e.target.valid();
@@ -34,9 +33,13 @@ bool matches(const PoolEntry& e, std::uintptr_t context, int w, int h) {
 
 bool PoolHolder::acquire(int w, int h) {
   const std::uintptr_t context = platform::currentGlContext();
+  if (!pool()) {
+    entry_ = nullptr;
+    return false;
+  }
   if (entry_ && matches(*entry_, context, w, h)) return true;
   release();
-  for (auto& e : pool()) {
+  for (auto& e : *pool()) {
     if (matches(*e, context, w, h)) {
       ++e->refs;
       entry_ = e.get();
@@ -50,16 +53,16 @@ bool PoolHolder::acquire(int w, int h) {
   entry->refs = 1;
   if (!entry->target.create(w, h, GL_RGBA8)) return false;
   entry_ = entry.get();
-  pool().push_back(std::move(entry));
+  pool()->push_back(std::move(entry));
   return true;
 }
 
 void PoolHolder::release() {
   PoolEntry* e = entry_;
   entry_ = nullptr;
-  if (!e) return;
+  if (!e || !pool()) return;
   if (--e->refs > 0) return;
-  auto& entries = pool();
+  Pool& entries = *pool();
   auto it = std::find_if(entries.begin(), entries.end(), [e](const auto& p) { return p.get() == e; });
   if (it != entries.end()) {
     (*it)->target.release();
@@ -67,10 +70,10 @@ void PoolHolder::release() {
   }
 }
 
-const kit::RenderTarget* PoolHolder::target() const { return entry_ ? &entry_->target : nullptr; }
+const kit::RenderTarget* PoolHolder::target() const { return entry_ && pool() ? &entry_->target : nullptr; }
 
 namespace target_pool {
-std::size_t size() { return pool().size(); }
+std::size_t size() { return pool() ? pool()->size() : 0; }
 }  // namespace target_pool
 
 }  // namespace fx

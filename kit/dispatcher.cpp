@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kit/dispatch_export.h"
+#include "kit/exit_safe.h"
 #include "kit/ffgl.h"
 #include "kit/gl_loader.h"
 #include "kit/gl_state.h"
@@ -46,26 +47,28 @@ struct Registry {
   std::unique_ptr<Plugin> prototype;
   std::vector<Plugin*> instances;
   void (*logCallback)(const char*) = nullptr;
+  // Instances the host never deinstantiated go with the library. Their destructors make no
+  // GL call; their GL objects go with the host's contexts.
+  ~Registry() {
+    for (Plugin* p : instances) delete p;
+  }
 };
-// Never destroyed: a host may still deinstantiate from its own exit-time destructors, which
-// run after the library's static objects are gone.
-Registry& registry() {
-  static Registry* r = new Registry;
-  return *r;
-}
+// Null once destroyed during process exit: from then on there is no live instance.
+Registry* registry() { return ExitSafe<Registry>::get(); }
 
 Plugin* prototype() {
-  Registry& r = registry();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  if (!r.prototype) r.prototype.reset(pluginDescriptor().create());
-  return r.prototype.get();
+  Registry* r = registry();
+  if (!r) return nullptr;
+  std::lock_guard<std::mutex> lock(r->mutex);
+  if (!r->prototype) r->prototype.reset(pluginDescriptor().create());
+  return r->prototype.get();
 }
 
 bool isLive(const void* instance) {
-  if (!instance) return false;
-  Registry& r = registry();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  for (Plugin* p : r.instances) {
+  Registry* r = registry();
+  if (!instance || !r) return false;
+  std::lock_guard<std::mutex> lock(r->mutex);
+  for (Plugin* p : r->instances) {
     if (p == instance) return true;
   }
   return false;
@@ -93,29 +96,28 @@ FFMixed copyString(const GetStringStruct* rec, const Plugin* owner, bool display
 
 FFMixed instantiate(const FFGLViewportStruct* viewport) {
   const FFMixed failure = fromPtr(reinterpret_cast<void*>(static_cast<std::uintptr_t>(FF_FAIL)));
-  if (!viewport) return failure;
+  if (!viewport || !registry()) return failure;
   std::unique_ptr<Plugin> inst(pluginDescriptor().create());
   if (!inst) return failure;
   inst->ApplyDefaults();
   if (!ensureGlLoaded()) return failure;
   const FFResult result = inst->InitGL(*viewport);
   restoreHostState();
-  if (result != FF_SUCCESS) return failure;
-  Registry& r = registry();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  r.instances.push_back(inst.get());
+  Registry* r = registry();
+  if (result != FF_SUCCESS || !r) return failure;
+  std::lock_guard<std::mutex> lock(r->mutex);
+  r->instances.push_back(inst.get());
   return fromPtr(inst.release());
 }
 
 FFMixed deinstantiate(void* instance) {
   Plugin* p = nullptr;
-  {
-    Registry& r = registry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    for (auto it = r.instances.begin(); it != r.instances.end(); ++it) {
+  if (Registry* r = registry()) {
+    std::lock_guard<std::mutex> lock(r->mutex);
+    for (auto it = r->instances.begin(); it != r->instances.end(); ++it) {
       if (*it == instance) {
         p = *it;
-        r.instances.erase(it);
+        r->instances.erase(it);
         break;
       }
     }
@@ -140,9 +142,10 @@ FFMixed dispatch(std::uint32_t code, FFMixed input, void* instance) {
     case FF_INITIALISE_V2:
       return needPrototype() ? fromU(FF_SUCCESS) : fail();
     case FF_DEINITIALISE: {
-      Registry& r = registry();
-      std::lock_guard<std::mutex> lock(r.mutex);
-      r.prototype.reset();
+      if (Registry* r = registry()) {
+        std::lock_guard<std::mutex> lock(r->mutex);
+        r->prototype.reset();
+      }
       return fromU(FF_SUCCESS);
     }
     case FF_GET_EXTENDED_INFO:
@@ -330,9 +333,10 @@ TARNFX_EXPORT FFMixed plugMain(std::uint32_t functionCode, FFMixed input, void* 
 
 TARNFX_EXPORT void SetLogCallback(void (*callback)(const char*)) {
   // Stored as hosts expect; the plug-in writes its few messages elsewhere.
-  kit::Registry& r = kit::registry();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  r.logCallback = callback;
+  kit::Registry* r = kit::registry();
+  if (!r) return;
+  std::lock_guard<std::mutex> lock(r->mutex);
+  r->logCallback = callback;
 }
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "kit/exit_safe.h"
 #include "kit/gl.h"
 
 namespace kit {
@@ -19,16 +20,13 @@ struct ProgramCacheEntry {
 namespace program_cache {
 namespace {
 
-// The lock guards the list only; it is never held across a GL compile. Both are never
-// destroyed: a host may still deinstantiate during process exit, after static destructors.
-std::mutex& cacheMutex() {
-  static std::mutex* m = new std::mutex;
-  return *m;
-}
-std::vector<std::unique_ptr<ProgramCacheEntry>>& entries() {
-  static auto* list = new std::vector<std::unique_ptr<ProgramCacheEntry>>;
-  return *list;
-}
+// The lock guards the list only; it is never held across a GL compile.
+struct Cache {
+  std::mutex mutex;
+  std::vector<std::unique_ptr<ProgramCacheEntry>> entries;
+};
+// Null once destroyed during process exit: nothing is cached or released from then on.
+Cache* cache() { return ExitSafe<Cache>::get(); }
 
 }  // namespace
 
@@ -49,8 +47,10 @@ std::string makeKey(const std::string& vertex, const std::string& geometry, cons
 }
 
 ProgramCacheEntry* acquire(std::uintptr_t context, const std::string& key, unsigned* programOut) {
-  std::lock_guard<std::mutex> lock(cacheMutex());
-  for (auto& e : entries()) {
+  Cache* c = cache();
+  if (!c) return nullptr;
+  std::lock_guard<std::mutex> lock(c->mutex);
+  for (auto& e : c->entries) {
     if (e->context == context && e->key == key && glIsProgram(e->program)) {
       ++e->refs;
       *programOut = e->program;
@@ -67,17 +67,20 @@ ProgramCacheEntry* insert(std::uintptr_t context, std::string key, unsigned prog
   entry->program = program;
   entry->refs = 1;
   ProgramCacheEntry* raw = entry.get();
-  std::lock_guard<std::mutex> lock(cacheMutex());
-  entries().push_back(std::move(entry));
+  Cache* c = cache();
+  if (!c) return nullptr;
+  std::lock_guard<std::mutex> lock(c->mutex);
+  c->entries.push_back(std::move(entry));
   return raw;
 }
 
 void release(ProgramCacheEntry* entry) {
-  if (!entry) return;
+  Cache* c = cache();
+  if (!entry || !c) return;
   unsigned toDelete = 0;
   {
-    std::lock_guard<std::mutex> lock(cacheMutex());
-    auto& list = entries();
+    std::lock_guard<std::mutex> lock(c->mutex);
+    auto& list = c->entries;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.get() == entry; });
     if (it == list.end()) return;
     if (entry->refs <= 1) {
@@ -92,8 +95,10 @@ void release(ProgramCacheEntry* entry) {
 }
 
 std::size_t size() {
-  std::lock_guard<std::mutex> lock(cacheMutex());
-  return entries().size();
+  Cache* c = cache();
+  if (!c) return 0;
+  std::lock_guard<std::mutex> lock(c->mutex);
+  return c->entries.size();
 }
 
 }  // namespace program_cache

@@ -1,6 +1,7 @@
 // A host that keeps its plug-in instances in a global object tears them down from that
 // object's destructor during process exit, after the plug-in library's own static objects
-// have run their destructors. The plug-in must still deinstantiate cleanly then.
+// have run their destructors. The plug-in has let the instance go by then: deinstantiation
+// may fail, but must touch nothing that is gone, leak nothing and leave the GL state alone.
 // The exit runs in a child process (this test executable again, told so by the environment);
 // under AddressSanitizer a use of destroyed state in the plug-in makes the child fail.
 #include <gtest/gtest.h>
@@ -31,7 +32,8 @@ struct HostGlobals {
   ~HostGlobals() {
     if (inst) {
       out.bindAndClear();
-      if (inst->deinstantiate() != ffgl::FF_SUCCESS) std::_Exit(3);
+      const std::uint32_t r = inst->deinstantiate();
+      if (r != ffgl::FF_SUCCESS && r != ffgl::FF_FAIL) std::_Exit(3);
       if (!host::checkStateContract(out.fbo, 0, 0, out.width, out.height).empty()) std::_Exit(4);
     }
     input.release();
@@ -72,7 +74,7 @@ TEST(ExitTeardown, HostDeinstantiatesFromItsOwnExitTimeDestructor) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: set-up failed, 3: deinstantiation failed, 4: GL state changed, else a sanitizer report";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: set-up failed, 3: a result that is no status, 4: GL state changed, else a sanitizer report";
 }
 
 }  // namespace
