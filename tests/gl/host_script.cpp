@@ -145,10 +145,12 @@ class HostScript::Bytes {
 
 ScriptScene ScriptScene::create() {
   ScriptScene s;
-  s.outputs.push_back(host::HostFramebuffer::create(32, 18, GL_RGBA32F));
-  s.outputs.push_back(host::HostFramebuffer::create(17, 29, GL_RGBA32F));
+  // Wide outputs keep the analysis fields (always 480 wide) short, so frames are quick on
+  // llvmpipe; float outputs show a NaN or a colour above alpha as it is.
+  s.outputs.push_back(host::HostFramebuffer::create(48, 6, GL_RGBA32F));
+  s.outputs.push_back(host::HostFramebuffer::create(17, 3, GL_RGBA32F));
   s.outputs.push_back(host::HostFramebuffer::create(1, 1, GL_RGBA32F));
-  s.outputs.push_back(host::HostFramebuffer::create(48, 27, GL_RGBA8));
+  s.outputs.push_back(host::HostFramebuffer::create(64, 4, GL_RGBA8));
   s.inputs.push_back(host::InputTexture::create(subjectImage(32, 18), 32, 18));
   s.inputs.push_back(host::InputTexture::create(subjectImage(24, 10), 32, 16));
   s.inputs.push_back(host::InputTexture::create(subjectImage(1, 1), 1, 1));

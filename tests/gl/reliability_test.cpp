@@ -143,7 +143,7 @@ TEST_F(Reliability, InstanceChurnLeavesNoObjectsAndNoMemoryBehind) {
   // A first round lets the driver and the allocator settle before anything is measured.
   for (int i = 0; i < 20 && !HasFatalFailure(); ++i) cycle(i);
   const testenv::GlCensus before = testenv::takeGlCensus();
-  const long residentBefore = residentBytes();
+  [[maybe_unused]] const long residentBefore = residentBytes();
   for (int i = 0; i < 500 && !HasFatalFailure(); ++i) cycle(i);
   EXPECT_EQ(testenv::takeGlCensus(), before) << "was " << before.describe();
 #if !defined(__SANITIZE_ADDRESS__)
