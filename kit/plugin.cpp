@@ -22,18 +22,20 @@ const std::string& Plugin::MainVertexText() {
   return text;
 }
 
+const char* const kFragmentPrelude =
+    "#version 410 core\n"
+    "out vec4 fragColor;\n"
+    "uniform vec2 resolution;\n"
+    "uniform float time;\n"
+    "uniform float deltaTime;\n"
+    "uniform int frame;\n"
+    "uniform float bpm;\n"
+    "uniform float phase;\n"
+    "in vec2 i_uv;\n"
+    "uniform sampler2D inputTexture;\n";
+
 std::string Plugin::ComposeFragment(const std::string& body) const {
-  std::string text =
-      "#version 410 core\n"
-      "out vec4 fragColor;\n"
-      "uniform vec2 resolution;\n"
-      "uniform float time;\n"
-      "uniform float deltaTime;\n"
-      "uniform int frame;\n"
-      "uniform float bpm;\n"
-      "uniform float phase;\n"
-      "in vec2 i_uv;\n"
-      "uniform sampler2D inputTexture;\n";
+  std::string text = kFragmentPrelude;
   for (const Param& p : params_.all()) {
     text += p.isBool() ? "uniform bool " : "uniform float ";
     text += p.name;

@@ -13,6 +13,10 @@
 
 namespace kit {
 
+// What the kit puts ahead of every main program's fragment text, before the parameter
+// uniforms: version, output, default uniforms and the input.
+extern const char* const kFragmentPrelude;
+
 class Plugin {
  public:
   Plugin() = default;

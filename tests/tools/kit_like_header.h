@@ -6,21 +6,12 @@
 #include <vector>
 
 #include "fxbase/shader_assembly.h"
+#include "kit/plugin.h"
 
 namespace testkit {
 
 inline std::string kitLikeHeader(const std::vector<std::string>& parameters) {
-  std::string h =
-      "#version 410 core\n"
-      "out vec4 fragColor;\n"
-      "uniform vec2 resolution;\n"
-      "uniform float time;\n"
-      "uniform float deltaTime;\n"
-      "uniform int frame;\n"
-      "uniform float bpm;\n"
-      "uniform float phase;\n"
-      "in vec2 i_uv;\n"
-      "uniform sampler2D inputTexture;\n";
+  std::string h = kit::kFragmentPrelude;
   for (const std::string& p : parameters) h += "uniform float " + p + ";\n";
   return h;
 }
