@@ -1,0 +1,384 @@
+// The frame benchmark of Tarn Nodeweave on Mesa llvmpipe. It drives the built plug-in
+// through plugMain as a host does and prints, per output size, the whole frame of several
+// settings, the GPU time of each pass group, and two baselines of the same size (a bare
+// texture copy and a pass-through plug-in on the kit), every figure also as a ratio to
+// the copy. It also counts heap allocations per frame and measures instantiation.
+// Usage: see bench/README.md, or run with --help.
+#include <GL/glew.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/alloc_counter.h"
+#include "bench/callgrind_report.h"
+#include "bench/copy_baseline.h"
+#include "bench/input_sequence.h"
+#include "bench/instantiation.h"
+#include "bench/plugin_run.h"
+#include "bench/scenarios.h"
+#include "bench/pass_window.h"
+#include "bench/stderr_capture.h"
+#include "bench/timing.h"
+#include "host/gl_context.h"
+#include "host/plugin_library.h"
+
+#ifdef TARNFX_HAVE_CALLGRIND
+#include <valgrind/callgrind.h>
+#endif
+
+namespace {
+
+struct Size {
+  int w, h;
+};
+
+struct Options {
+  std::vector<Size> sizes = {{1280, 720}, {1920, 1080}, {3840, 2160}};
+  int warm = 10;
+  int frames = 20;
+  double budgetSeconds = 60;      // per setting and size
+  std::vector<std::string> only;  // scenario names; empty = all
+  int callgrindFrames = 0;        // > 0: profile mode, meant to run under valgrind
+  std::vector<std::string> reports;
+};
+
+const char* const kUsage =
+    "usage: tarnfx_bench [--sizes WxH,...] [--frames N] [--warm N] [--budget SECONDS] [--scenarios a,b,...]\n"
+    "       tarnfx_bench --callgrind N [--sizes WxH]   (under valgrind --tool=callgrind, see README)\n"
+    "       tarnfx_bench --callgrind-report FILE...\n";
+
+bool parseSizes(const char* text, std::vector<Size>* sizes) {
+  sizes->clear();
+  for (const char* p = text; *p;) {
+    Size s{};
+    char* end = nullptr;
+    s.w = static_cast<int>(std::strtol(p, &end, 10));
+    if (*end != 'x') return false;
+    s.h = static_cast<int>(std::strtol(end + 1, &end, 10));
+    if (s.w <= 0 || s.h <= 0) return false;
+    sizes->push_back(s);
+    p = *end == ',' ? end + 1 : end;
+    if (*end && *end != ',') return false;
+  }
+  return !sizes->empty();
+}
+
+std::vector<std::string> splitCommas(const char* text) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (const char* p = text;; ++p) {
+    if (*p == ',' || *p == '\0') {
+      if (!cur.empty()) out.push_back(cur);
+      cur.clear();
+      if (!*p) break;
+    } else {
+      cur += *p;
+    }
+  }
+  return out;
+}
+
+bool parseOptions(int argc, char** argv, Options* o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (a == "--sizes" && hasValue) {
+      if (!parseSizes(argv[++i], &o->sizes)) return false;
+    } else if (a == "--frames" && hasValue) {
+      o->frames = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--warm" && hasValue) {
+      o->warm = std::max(0, std::atoi(argv[++i]));
+    } else if (a == "--budget" && hasValue) {
+      o->budgetSeconds = std::max(1.0, std::atof(argv[++i]));
+    } else if (a == "--scenarios" && hasValue) {
+      o->only = splitCommas(argv[++i]);
+    } else if (a == "--callgrind" && hasValue) {
+      o->callgrindFrames = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--callgrind-report" && hasValue) {
+      while (i + 1 < argc) o->reports.push_back(argv[++i]);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<bench::Scenario> chosenScenarios(const Options& o) {
+  std::vector<bench::Scenario> out;
+  for (const bench::Scenario& s : bench::scenarios()) {
+    bool wanted = o.only.empty();
+    for (const std::string& n : o.only) wanted = wanted || n == s.name;
+    if (wanted) out.push_back(s);
+  }
+  return out;
+}
+
+std::string cutOutPath() { return std::string(TARNFX_SOURCE_DIR) + "/.cache/media/fireman240a.png"; }
+
+std::unique_ptr<host::PluginLibrary> loadPlugin(const char* path) {
+  std::string error;
+  auto lib = host::PluginLibrary::load(path, /*fresh=*/true, &error);
+  if (lib && !lib->initialise(&error)) lib.reset();
+  if (!lib) std::fprintf(stderr, "tarnfx_bench: %s\n", error.c_str());
+  return lib;
+}
+
+double loadAverage() {
+  std::ifstream in("/proc/loadavg");
+  double l = -1;
+  in >> l;
+  return l;
+}
+
+double copyMedianMs(const bench::CopyBaseline& copy, const bench::InputSequence& input,
+                    const host::HostFramebuffer& out, int warm, int frames) {
+  for (int i = 0; i < warm; ++i) copy.draw(input.frame(i), out);
+  glFinish();
+  std::vector<double> times;
+  for (int i = 0; i < frames; ++i) {
+    const double t0 = bench::nowMs();
+    copy.draw(input.frame(i), out);
+    glFinish();
+    times.push_back(bench::nowMs() - t0);
+  }
+  return bench::median(times);
+}
+
+struct SizeFigures {
+  double copyMs = 0;
+  double passThroughMs = 0;
+  bench::AllocCounts passThroughAllocs;
+  std::map<std::string, bench::SettingFigures> settings;
+};
+
+double perFrame(std::uint64_t n, int frames) { return frames > 0 ? static_cast<double>(n) / frames : 0.0; }
+
+bool benchSize(const Options& o, const Size& size, bench::PassWindows& windows, const host::PluginLibrary& passLib,
+               SizeFigures* fig) {
+  host::HostFramebuffer out = host::HostFramebuffer::create(size.w, size.h);
+  bench::InputSequence input;
+  if (!input.create(size.w, size.h, cutOutPath())) return false;
+  bench::CopyBaseline copy;
+  if (!copy.create()) return false;
+  std::printf("\n== %dx%d (input: %s; load average %.2f) ==\n", size.w, size.h,
+              input.usedPng() ? "fireman240a.png cut-out" : "drawn cut-out", loadAverage());
+
+  const double copyBefore = copyMedianMs(copy, input, out, o.warm, o.frames);
+  if (auto pass = bench::PluginRun::start(passLib, out, bench::Scenario{"passthrough", {}})) {
+    pass->run(input, out, o.warm);
+    std::vector<double> times;
+    for (int i = 0; i < o.frames; ++i) times.push_back(pass->timedFrameMs(input, out));
+    fig->passThroughMs = bench::median(times);
+    fig->passThroughAllocs = pass->countAllocations(input, out, 2);
+  }
+  const double copyAfter = copyMedianMs(copy, input, out, o.warm, o.frames);
+  fig->copyMs = 0.5 * (copyBefore + copyAfter);
+  std::printf("  %-16s %10.3f ms %8.1f x copy   (median of %d; %.3f before, %.3f after the pass-through)\n",
+              "copy baseline", fig->copyMs, 1.0, o.frames, copyBefore, copyAfter);
+  std::printf("  %-16s %10.3f ms %8.1f x copy   allocations per frame: %.1f plug-in, %.1f driver\n",
+              "kit pass-through", fig->passThroughMs, fig->passThroughMs / fig->copyMs,
+              perFrame(fig->passThroughAllocs.plugin, 2), perFrame(fig->passThroughAllocs.driver, 2));
+  std::printf("  whole frame: median wall time, glFinish-bounded; groups: GPU ms per frame (x copy)\n");
+  std::printf("  %-16s %10s %8s %3s", "setting", "frame ms", "x copy", "n");
+  for (const char* g : bench::kPassGroupNames) std::printf(" %14s", g);
+  std::printf("   allocs/frame plug-in, driver\n");
+  std::fflush(stdout);
+
+  for (const bench::Scenario& s : chosenScenarios(o)) {
+    bench::SettingFigures sf;
+    if (!windows.measure(s, input, out, o.budgetSeconds, &sf)) {
+      std::printf("  %-16s failed\n", s.name);
+      continue;
+    }
+    std::printf("  %-16s %10.2f %8.1f %3d", s.name, sf.frameMs, sf.frameMs / fig->copyMs, sf.frames);
+    for (double v : sf.groups) std::printf(" %7.2f(%5.1f)", v, v / fig->copyMs);
+    std::printf("   %.1f, %.1f\n", perFrame(sf.allocs.plugin, sf.allocFrames), perFrame(sf.allocs.driver, sf.allocFrames));
+    std::fflush(stdout);
+    fig->settings[s.name] = sf;
+  }
+
+  copy.release();
+  input.release();
+  out.release();
+  return true;
+}
+
+const SizeFigures* figuresAt(const std::map<std::pair<int, int>, SizeFigures>& all, int w, int h) {
+  auto it = all.find({w, h});
+  return it == all.end() ? nullptr : &it->second;
+}
+
+void printBudgets(const std::map<std::pair<int, int>, SizeFigures>& all, const bench::InstantiationFigures& inst,
+                  bool haveInst) {
+  std::printf("\n== budgets ==\n");
+  const SizeFigures* s720 = figuresAt(all, 1280, 720);
+  const SizeFigures* s1080 = figuresAt(all, 1920, 1080);
+  const SizeFigures* s2160 = figuresAt(all, 3840, 2160);
+  if (s720 && s2160) {
+    for (const char* name : {"default", "person"}) {
+      auto a = s720->settings.find(name);
+      auto b = s2160->settings.find(name);
+      if (a == s720->settings.end() || b == s2160->settings.end()) continue;
+      const double low = a->second.groups[0] + a->second.groups[1];
+      const double high = b->second.groups[0] + b->second.groups[1];
+      const double r = low > 0 ? high / low : 0.0;
+      std::printf("  stab+fields 3840x2160 / 1280x720 (%s): %.2f / %.2f ms = %.2f   (budget <= 1.15)%s\n", name, high,
+                  low, r, r <= 1.15 ? "" : "  MISSED");
+    }
+  }
+  if (s1080) {
+    auto it = s1080->settings.find("default");
+    if (it != s1080->settings.end() && s1080->copyMs > 0) {
+      const double r = it->second.frameMs / s1080->copyMs;
+      std::printf("  default frame 1920x1080 / copy: %.1f   (budget <= 90)%s\n", r, r <= 90 ? "" : "  MISSED");
+    }
+  }
+  double worst = 0;
+  for (const auto& [size, fig] : all) {
+    for (const auto& [name, sf] : fig.settings) worst = std::max(worst, perFrame(sf.allocs.plugin, sf.allocFrames));
+  }
+  std::printf("  plug-in heap allocations per frame in steady state, worst setting: %.1f   (budget 0)%s\n", worst,
+              worst == 0 ? "" : "  MISSED");
+  if (haveInst) {
+    const double r = inst.first.ms > 0 ? inst.second.ms / inst.first.ms : 0.0;
+    std::printf("  instantiation: first %.2f ms (%d program and shader names, %d live programs); second %.3f ms (%d names, %d programs)\n",
+                inst.first.ms, inst.first.programNames, inst.first.livePrograms, inst.second.ms,
+                inst.second.programNames, inst.second.livePrograms);
+    std::printf("  second / first instance: %.4f   (budget < 0.1 and no program compiled)%s\n", r,
+                r < 0.1 && inst.second.programNames == 0 ? "" : "  MISSED");
+  }
+}
+
+int runBench(const Options& o) {
+  std::string error;
+  auto context = host::GlContext::create(&error);
+  if (!context || !context->makeCurrent() || !host::loadHostGl(&error)) {
+    std::fprintf(stderr, "tarnfx_bench: no GL context: %s\n", error.c_str());
+    return 1;
+  }
+  bench::setPluginObjectWords({"TarnNodeweave", "TarnBenchPassThrough"});
+  bench::primeAllocCounter();
+  std::printf("Tarn Nodeweave frame benchmark on %s, %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+
+  // Instantiation first, while nothing of the plug-in is on the context yet.
+  bench::InstantiationFigures inst;
+  host::HostFramebuffer instOut = host::HostFramebuffer::create(1280, 720);
+  const bool haveInst = bench::measureInstantiation(TARNFX_PLUGIN_PATH, instOut, &inst, &error);
+  instOut.release();
+  if (!haveInst) std::fprintf(stderr, "tarnfx_bench: instantiation: %s\n", error.c_str());
+
+  auto passLib = loadPlugin(TARNFX_PASSTHROUGH_PATH);
+  // The pass timer is switched on while the library loads, for the life of that copy.
+  setenv("FX_PASS_TIMES", "1", 1);
+  auto timedLib = loadPlugin(TARNFX_PLUGIN_PATH);
+  unsetenv("FX_PASS_TIMES");
+  if (!passLib || !timedLib) return 1;
+  bench::PassWindows windows;
+  if (!windows.create(*timedLib, cutOutPath(), &error)) {
+    std::fprintf(stderr, "tarnfx_bench: %s\n", error.c_str());
+    return 1;
+  }
+
+  std::map<std::pair<int, int>, SizeFigures> all;
+  for (const Size& s : o.sizes) {
+    SizeFigures fig;
+    if (!benchSize(o, s, windows, *passLib, &fig)) {
+      std::fprintf(stderr, "tarnfx_bench: %dx%d could not be set up\n", s.w, s.h);
+      return 1;
+    }
+    all[{s.w, s.h}] = std::move(fig);
+  }
+  windows.release();
+  printBudgets(all, inst, haveInst);
+  return 0;
+}
+
+// Profile mode: runs untimed frames of every scenario and, under callgrind, dumps one
+// profile per scenario covering `frames` frames of plugMain only.
+int runCallgrind(const Options& o) {
+#ifndef TARNFX_HAVE_CALLGRIND
+  (void)o;
+  std::fprintf(stderr, "tarnfx_bench: built without valgrind/callgrind.h\n");
+  return 1;
+#else
+  std::string error;
+  auto context = host::GlContext::create(&error);
+  if (!context || !context->makeCurrent() || !host::loadHostGl(&error)) {
+    std::fprintf(stderr, "tarnfx_bench: no GL context: %s\n", error.c_str());
+    return 1;
+  }
+  unsetenv("FX_PASS_TIMES");
+  auto lib = loadPlugin(TARNFX_PLUGIN_PATH);
+  if (!lib) return 1;
+  const Size size = o.sizes.front();
+  host::HostFramebuffer out = host::HostFramebuffer::create(size.w, size.h);
+  bench::InputSequence input;
+  if (!input.create(size.w, size.h, cutOutPath())) return 1;
+  for (const bench::Scenario& s : chosenScenarios(o)) {
+    auto run = bench::PluginRun::start(*lib, out, s);
+    if (!run || !run->run(input, out, o.warm)) return 1;
+    CALLGRIND_START_INSTRUMENTATION;
+    CALLGRIND_ZERO_STATS;
+    run->run(input, out, o.callgrindFrames);
+    CALLGRIND_DUMP_STATS_AT(s.name);
+    CALLGRIND_STOP_INSTRUMENTATION;
+  }
+  input.release();
+  out.release();
+  return 0;
+#endif
+}
+
+int runReports(const Options& o) {
+  int status = 0;
+  std::printf("plug-in CPU work per frame (instructions; callgrind, plugMain only)\n");
+  std::printf("  %-10s %12s %12s %12s %14s\n", "scenario", "plug-in", "(own code)", "(C/C++ rt)", "GL driver calls");
+  std::vector<bench::CallgrindSplit> splits;
+  for (const std::string& file : o.reports) {
+    bench::CallgrindSplit s;
+    std::string error;
+    if (!bench::readCallgrind(file, "TarnNodeweave", &s, &error)) {
+      std::fprintf(stderr, "tarnfx_bench: %s\n", error.c_str());
+      status = 1;
+      continue;
+    }
+    splits.push_back(s);
+  }
+  const double n = o.callgrindFrames > 0 ? o.callgrindFrames : 1;
+  auto perFrame = [n](std::uint64_t v) { return static_cast<double>(v) / n; };
+  std::uint64_t worst = 0;
+  for (const bench::CallgrindSplit& s : splits) {
+    std::printf("  %-10s %12.0f %12.0f %12.0f %14.0f\n", s.description.c_str(), perFrame(s.pluginWork()),
+                perFrame(s.pluginSelf), perFrame(s.pluginRuntime), perFrame(s.pluginDriver));
+    worst = std::max(worst, static_cast<std::uint64_t>(perFrame(s.pluginWork())));
+  }
+  if (!splits.empty()) {
+    std::printf("  worst scenario: %llu instructions per frame   (budget < 50000)%s\n",
+                static_cast<unsigned long long>(worst), worst < 50000 ? "" : "  MISSED");
+    std::printf("  heaviest plug-in functions of '%s' (instructions per frame, with the runtime they call):\n",
+                splits.front().description.c_str());
+    for (const auto& [fn, cost] : splits.front().topPlugin) std::printf("    %10.0f  %s\n", perFrame(cost), fn.c_str());
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!parseOptions(argc, argv, &o)) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  if (!o.reports.empty()) return runReports(o);
+  if (o.callgrindFrames > 0) return runCallgrind(o);
+  return runBench(o);
+}

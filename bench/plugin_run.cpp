@@ -1,0 +1,51 @@
+#include "bench/plugin_run.h"
+
+#include <GL/glew.h>
+
+#include "bench/timing.h"
+
+namespace bench {
+
+std::unique_ptr<PluginRun> PluginRun::start(const host::PluginLibrary& lib, const host::HostFramebuffer& out,
+                                            const Scenario& scenario) {
+  auto inst = host::PluginInstance::create(lib, out);
+  if (!inst) return nullptr;
+  for (const auto& [name, value] : scenario.params) {
+    if (!inst->setParam(name, value)) return nullptr;
+  }
+  return std::unique_ptr<PluginRun>(new PluginRun(std::move(inst)));
+}
+
+bool PluginRun::frame(const InputSequence& input, const host::HostFramebuffer& out) {
+  inst_->setTime(static_cast<double>(frames_) / 60.0);
+  const bool ok = inst_->process(&input.frame(frames_), out, /*clear=*/false) == ffgl::FF_SUCCESS;
+  ++frames_;
+  return ok;
+}
+
+bool PluginRun::run(const InputSequence& input, const host::HostFramebuffer& out, int frames) {
+  for (int i = 0; i < frames; ++i) {
+    if (!frame(input, out)) return false;
+  }
+  glFinish();
+  return true;
+}
+
+double PluginRun::timedFrameMs(const InputSequence& input, const host::HostFramebuffer& out) {
+  glFinish();
+  const double t0 = nowMs();
+  if (!frame(input, out)) return -1.0;
+  glFinish();
+  return nowMs() - t0;
+}
+
+AllocCounts PluginRun::countAllocations(const InputSequence& input, const host::HostFramebuffer& out, int frames) {
+  glFinish();
+  beginAllocCounting();
+  for (int i = 0; i < frames; ++i) frame(input, out);
+  AllocCounts counts = endAllocCounting();
+  glFinish();
+  return counts;
+}
+
+}  // namespace bench

@@ -1,0 +1,35 @@
+#pragma once
+// One plug-in instance driven frame by frame the way a host drives it, with the host's time
+// advancing by 1/60 s per frame and the host's framebuffer bound. Timed frames are bounded
+// by glFinish, so the GPU work is inside the wall time.
+#include <memory>
+
+#include "bench/alloc_counter.h"
+#include "bench/input_sequence.h"
+#include "bench/scenarios.h"
+#include "host/plugin_instance.h"
+
+namespace bench {
+
+class PluginRun {
+ public:
+  // Instantiates on `out` and applies the scenario's parameters; null on failure.
+  static std::unique_ptr<PluginRun> start(const host::PluginLibrary& lib, const host::HostFramebuffer& out,
+                                          const Scenario& scenario);
+
+  // Plain frames; false when one fails.
+  bool run(const InputSequence& input, const host::HostFramebuffer& out, int frames);
+  // Wall time of one frame bounded by glFinish; negative when the frame fails.
+  double timedFrameMs(const InputSequence& input, const host::HostFramebuffer& out);
+  // Heap allocations over `frames` frames (the host's own calls included, attributed apart).
+  AllocCounts countAllocations(const InputSequence& input, const host::HostFramebuffer& out, int frames);
+
+ private:
+  explicit PluginRun(std::unique_ptr<host::PluginInstance> inst) : inst_(std::move(inst)) {}
+  bool frame(const InputSequence& input, const host::HostFramebuffer& out);
+
+  std::unique_ptr<host::PluginInstance> inst_;
+  int frames_ = 0;
+};
+
+}  // namespace bench
