@@ -189,9 +189,10 @@ vec4 srcPM(vec2 p) { return texture(inputTexture, fxClampUV(p) * maxUV); }
 vec3 srcRGB(vec2 p) { return fxStraight(srcPM(p)); }
 
 // Crisp subject mask at output resolution, decided like the mask field but unblurred.
+// "Full Frame" returns before the picture is read: effects call this per grid point.
 float maskAt(vec2 p) {
-    vec4 c = srcPM(p);
     if (Scope < 0.5) return 1.0;  // "Full Frame"
+    vec4 c = srcPM(p);
     if (int(Mask_Source + 0.5) == 1) {  // "Luma Key": a transparent pixel is never subject
         return smoothstep(Luma_Key - 0.04, Luma_Key + 0.04, luma(fxStraight(c))) * step(0.0001, c.a);
     }
