@@ -19,11 +19,17 @@ void PerfSharedCheck::refresh() {
   result_.markerFolder.clear();
   result_.enabled = env_("FX_PERF").has_value();
   const std::vector<std::string>& folders = folders_.get();
+  // The marker paths are made once per folder list (which stays as it is once it has an
+  // entry), so the check that runs every few seconds during rendering allocates nothing.
+  if (markers_.size() != folders.size()) {
+    markers_.clear();
+    for (const std::string& folder : folders) markers_.push_back(folder + "perf_on");
+  }
   bool markerFound = false;
-  for (const std::string& folder : folders) {
-    if (exists_(folder + "perf_on")) {
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    if (exists_(markers_[i])) {
       result_.enabled = true;
-      result_.markerFolder = folder;
+      result_.markerFolder = folders[i];
       markerFound = true;
       break;
     }

@@ -4,6 +4,7 @@
 // instances cost one environment read and one existence test per folder.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "diagnostics/perf_folders.h"
 
@@ -33,6 +34,7 @@ class PerfSharedCheck {
   PerfCandidateFolders folders_;
   EnvLookup env_;
   PathExists exists_;
+  std::vector<std::string> markers_;  // folder + "perf_on", per candidate folder
   Result result_;
   double nextCheck_ = 0;
 };
