@@ -105,6 +105,8 @@ bool readCallgrind(const std::string& path, const std::string& pluginWord, Callg
       } else if (key == "desc" && value.rfind("Trigger:", 0) == 0) {
         r.description = value.substr(8);
         while (!r.description.empty() && r.description[0] == ' ') r.description.erase(0, 1);
+        static const std::string kRequest = "Client Request:";
+        if (r.description.rfind(kRequest, 0) == 0) r.description.erase(0, kRequest.size() + 1);
       }
       continue;
     }

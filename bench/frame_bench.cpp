@@ -47,10 +47,12 @@ struct Options {
   std::vector<std::string> only;  // scenario names; empty = all
   int callgrindFrames = 0;        // > 0: profile mode, meant to run under valgrind
   std::vector<std::string> reports;
+  std::string plugin = TARNFX_PLUGIN_PATH;  // another build of the plug-in, to compare
 };
 
 const char* const kUsage =
     "usage: tarnfx_bench [--sizes WxH,...] [--frames N] [--warm N] [--budget SECONDS] [--scenarios a,b,...]\n"
+    "                    [--plugin PATH]   (another build of TarnNodeweave.so)\n"
     "       tarnfx_bench --callgrind N [--sizes WxH]   (under valgrind --tool=callgrind, see README)\n"
     "       tarnfx_bench --callgrind-report FILE...\n";
 
@@ -95,6 +97,8 @@ bool parseOptions(int argc, char** argv, Options* o) {
       o->frames = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--warm" && hasValue) {
       o->warm = std::max(0, std::atoi(argv[++i]));
+    } else if (a == "--plugin" && hasValue) {
+      o->plugin = argv[++i];
     } else if (a == "--budget" && hasValue) {
       o->budgetSeconds = std::max(1.0, std::atof(argv[++i]));
     } else if (a == "--scenarios" && hasValue) {
@@ -137,28 +141,32 @@ double loadAverage() {
   return l;
 }
 
-double copyMedianMs(const bench::CopyBaseline& copy, const bench::InputSequence& input,
-                    const host::HostFramebuffer& out, int warm, int frames) {
+bench::Cost copyMedian(const bench::CopyBaseline& copy, const bench::InputSequence& input,
+                       const host::HostFramebuffer& out, int warm, int frames) {
   for (int i = 0; i < warm; ++i) copy.draw(input.frame(i), out);
   glFinish();
-  std::vector<double> times;
+  std::vector<bench::Cost> times;
   for (int i = 0; i < frames; ++i) {
-    const double t0 = bench::nowMs();
+    const bench::CostMeter meter;
     copy.draw(input.frame(i), out);
     glFinish();
-    times.push_back(bench::nowMs() - t0);
+    times.push_back(meter.elapsed());
   }
   return bench::median(times);
 }
 
 struct SizeFigures {
-  double copyMs = 0;
-  double passThroughMs = 0;
+  bench::Cost copy;
+  bench::Cost passThrough;
   bench::AllocCounts passThroughAllocs;
   std::map<std::string, bench::SettingFigures> settings;
 };
 
 double perFrame(std::uint64_t n, int frames) { return frames > 0 ? static_cast<double>(n) / frames : 0.0; }
+
+void printCost(const char* name, const bench::Cost& c, const bench::Cost& copy) {
+  std::printf("  %-16s %9.2f %7.1f %9.2f %7.1f", name, c.wall, c.wall / copy.wall, c.cpu, c.cpu / copy.cpu);
+}
 
 bool benchSize(const Options& o, const Size& size, bench::PassWindows& windows, const host::PluginLibrary& passLib,
                SizeFigures* fig) {
@@ -170,25 +178,27 @@ bool benchSize(const Options& o, const Size& size, bench::PassWindows& windows, 
   std::printf("\n== %dx%d (input: %s; load average %.2f) ==\n", size.w, size.h,
               input.usedPng() ? "fireman240a.png cut-out" : "drawn cut-out", loadAverage());
 
-  const double copyBefore = copyMedianMs(copy, input, out, o.warm, o.frames);
+  const bench::Cost copyBefore = copyMedian(copy, input, out, o.warm, o.frames);
   if (auto pass = bench::PluginRun::start(passLib, out, bench::Scenario{"passthrough", {}})) {
     pass->run(input, out, o.warm);
-    std::vector<double> times;
-    for (int i = 0; i < o.frames; ++i) times.push_back(pass->timedFrameMs(input, out));
-    fig->passThroughMs = bench::median(times);
+    std::vector<bench::Cost> times;
+    for (int i = 0; i < o.frames; ++i) times.push_back(pass->timedFrame(input, out));
+    fig->passThrough = bench::median(times);
     fig->passThroughAllocs = pass->countAllocations(input, out, 2);
   }
-  const double copyAfter = copyMedianMs(copy, input, out, o.warm, o.frames);
-  fig->copyMs = 0.5 * (copyBefore + copyAfter);
-  std::printf("  %-16s %10.3f ms %8.1f x copy   (median of %d; %.3f before, %.3f after the pass-through)\n",
-              "copy baseline", fig->copyMs, 1.0, o.frames, copyBefore, copyAfter);
-  std::printf("  %-16s %10.3f ms %8.1f x copy   allocations per frame: %.1f plug-in, %.1f driver\n",
-              "kit pass-through", fig->passThroughMs, fig->passThroughMs / fig->copyMs,
-              perFrame(fig->passThroughAllocs.plugin, 2), perFrame(fig->passThroughAllocs.driver, 2));
-  std::printf("  whole frame: median wall time, glFinish-bounded; groups: GPU ms per frame (x copy)\n");
-  std::printf("  %-16s %10s %8s %3s", "setting", "frame ms", "x copy", "n");
+  const bench::Cost copyAfter = copyMedian(copy, input, out, o.warm, o.frames);
+  fig->copy = {0.5 * (copyBefore.wall + copyAfter.wall), 0.5 * (copyBefore.cpu + copyAfter.cpu)};
+
+  std::printf("  frames bounded by glFinish, medians; wall ms and CPU ms of the whole process, each also\n"
+              "  as a multiple of the copy; groups: GPU ms per frame from the plug-in's timer (x copy wall)\n");
+  std::printf("  %-16s %9s %7s %9s %7s %3s", "", "wall ms", "x copy", "CPU ms", "x copy", "n");
   for (const char* g : bench::kPassGroupNames) std::printf(" %14s", g);
-  std::printf("   allocs/frame plug-in, driver\n");
+  std::printf("   allocs/frame: plug-in, driver\n");
+  printCost("copy baseline", fig->copy, fig->copy);
+  std::printf(" %3d   (wall %.3f before, %.3f after the pass-through)\n", o.frames, copyBefore.wall, copyAfter.wall);
+  printCost("kit pass-through", fig->passThrough, fig->copy);
+  std::printf(" %3d %*s   %.1f, %.1f\n", o.frames, 8 * 15, "", perFrame(fig->passThroughAllocs.plugin, 2),
+              perFrame(fig->passThroughAllocs.driver, 2));
   std::fflush(stdout);
 
   for (const bench::Scenario& s : chosenScenarios(o)) {
@@ -197,8 +207,9 @@ bool benchSize(const Options& o, const Size& size, bench::PassWindows& windows, 
       std::printf("  %-16s failed\n", s.name);
       continue;
     }
-    std::printf("  %-16s %10.2f %8.1f %3d", s.name, sf.frameMs, sf.frameMs / fig->copyMs, sf.frames);
-    for (double v : sf.groups) std::printf(" %7.2f(%5.1f)", v, v / fig->copyMs);
+    printCost(s.name, sf.frame, fig->copy);
+    std::printf(" %3d", sf.frames);
+    for (double v : sf.groups) std::printf(" %7.2f(%5.1f)", v, v / fig->copy.wall);
     std::printf("   %.1f, %.1f\n", perFrame(sf.allocs.plugin, sf.allocFrames), perFrame(sf.allocs.driver, sf.allocFrames));
     std::fflush(stdout);
     fig->settings[s.name] = sf;
@@ -235,9 +246,11 @@ void printBudgets(const std::map<std::pair<int, int>, SizeFigures>& all, const b
   }
   if (s1080) {
     auto it = s1080->settings.find("default");
-    if (it != s1080->settings.end() && s1080->copyMs > 0) {
-      const double r = it->second.frameMs / s1080->copyMs;
-      std::printf("  default frame 1920x1080 / copy: %.1f   (budget <= 90)%s\n", r, r <= 90 ? "" : "  MISSED");
+    if (it != s1080->settings.end() && s1080->copy.wall > 0 && s1080->copy.cpu > 0) {
+      const double rc = it->second.frame.cpu / s1080->copy.cpu;
+      const double rw = it->second.frame.wall / s1080->copy.wall;
+      std::printf("  default frame 1920x1080 / copy: %.1f in CPU time, %.1f in wall time   (budget <= 90)%s\n", rc, rw,
+                  rc <= 90 ? "" : "  MISSED");
     }
   }
   double worst = 0;
@@ -271,14 +284,14 @@ int runBench(const Options& o) {
   // Instantiation first, while nothing of the plug-in is on the context yet.
   bench::InstantiationFigures inst;
   host::HostFramebuffer instOut = host::HostFramebuffer::create(1280, 720);
-  const bool haveInst = bench::measureInstantiation(TARNFX_PLUGIN_PATH, instOut, &inst, &error);
+  const bool haveInst = bench::measureInstantiation(o.plugin, instOut, &inst, &error);
   instOut.release();
   if (!haveInst) std::fprintf(stderr, "tarnfx_bench: instantiation: %s\n", error.c_str());
 
   auto passLib = loadPlugin(TARNFX_PASSTHROUGH_PATH);
   // The pass timer is switched on while the library loads, for the life of that copy.
   setenv("FX_PASS_TIMES", "1", 1);
-  auto timedLib = loadPlugin(TARNFX_PLUGIN_PATH);
+  auto timedLib = loadPlugin(o.plugin.c_str());
   unsetenv("FX_PASS_TIMES");
   if (!passLib || !timedLib) return 1;
   bench::PassWindows windows;
@@ -316,7 +329,7 @@ int runCallgrind(const Options& o) {
     return 1;
   }
   unsetenv("FX_PASS_TIMES");
-  auto lib = loadPlugin(TARNFX_PLUGIN_PATH);
+  auto lib = loadPlugin(o.plugin.c_str());
   if (!lib) return 1;
   const Size size = o.sizes.front();
   host::HostFramebuffer out = host::HostFramebuffer::create(size.w, size.h);
@@ -325,11 +338,17 @@ int runCallgrind(const Options& o) {
   for (const bench::Scenario& s : chosenScenarios(o)) {
     auto run = bench::PluginRun::start(*lib, out, s);
     if (!run || !run->run(input, out, o.warm)) return 1;
-    CALLGRIND_START_INSTRUMENTATION;
+    // Instrumented only while the host calls the plug-in: the driver's rendering, which
+    // runs mostly in glFinish afterwards, would otherwise make the run far too slow.
     CALLGRIND_ZERO_STATS;
-    run->run(input, out, o.callgrindFrames);
+    for (int i = 0; i < o.callgrindFrames; ++i) {
+      CALLGRIND_START_INSTRUMENTATION;
+      const bool ok = run->frame(input, out);
+      CALLGRIND_STOP_INSTRUMENTATION;
+      glFinish();
+      if (!ok) return 1;
+    }
     CALLGRIND_DUMP_STATS_AT(s.name);
-    CALLGRIND_STOP_INSTRUMENTATION;
   }
   input.release();
   out.release();

@@ -58,7 +58,7 @@ bool PassWindows::measure(const Scenario& scenario, const InputSequence& input, 
   double last = 0;
   int settled = 0;
   while (settled < 8 && (settled < 2 || nowMs() - start < budgetMs / 4)) {
-    last = run->timedFrameMs(input, out);
+    last = run->timedFrame(input, out).wall;
     ++calls_;
     if (last < 0) return false;
     ++settled;
@@ -83,17 +83,17 @@ bool PassWindows::measure(const Scenario& scenario, const InputSequence& input, 
   if (!alignWindow()) return false;
   StderrCapture capture;
   if (!capture.begin()) return false;
-  std::vector<double> times;
+  std::vector<Cost> times;
   for (int i = 0; i < fig->frames; ++i) {
-    const double ms = run->timedFrameMs(input, out);
+    const Cost c = run->timedFrame(input, out);
     ++calls_;
-    if (ms < 0) break;
-    times.push_back(ms);
+    if (c.wall < 0) break;
+    times.push_back(c);
   }
   const bool padded = pad(kWindow - fig->frames);
   const std::string text = capture.end();
   if (static_cast<int>(times.size()) != fig->frames || !padded) return false;
-  fig->frameMs = median(times);
+  fig->frame = median(times);
 
   GroupTimes line{};
   if (lastPassTimes(text, &line)) {

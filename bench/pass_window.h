@@ -21,7 +21,7 @@ namespace bench {
 using GroupTimes = std::array<double, 8>;
 
 struct SettingFigures {
-  double frameMs = -1;       // median wall time of the measured frames
+  Cost frame{-1, -1};        // medians over the measured frames
   int frames = 0;            // measured frames
   GroupTimes groups{};       // GPU ms per frame, per group
   bool haveGroups = false;

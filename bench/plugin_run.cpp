@@ -31,12 +31,12 @@ bool PluginRun::run(const InputSequence& input, const host::HostFramebuffer& out
   return true;
 }
 
-double PluginRun::timedFrameMs(const InputSequence& input, const host::HostFramebuffer& out) {
+Cost PluginRun::timedFrame(const InputSequence& input, const host::HostFramebuffer& out) {
   glFinish();
-  const double t0 = nowMs();
-  if (!frame(input, out)) return -1.0;
+  const CostMeter meter;
+  if (!frame(input, out)) return {-1.0, -1.0};
   glFinish();
-  return nowMs() - t0;
+  return meter.elapsed();
 }
 
 AllocCounts PluginRun::countAllocations(const InputSequence& input, const host::HostFramebuffer& out, int frames) {

@@ -7,6 +7,7 @@
 #include "bench/alloc_counter.h"
 #include "bench/input_sequence.h"
 #include "bench/scenarios.h"
+#include "bench/timing.h"
 #include "host/plugin_instance.h"
 
 namespace bench {
@@ -17,16 +18,17 @@ class PluginRun {
   static std::unique_ptr<PluginRun> start(const host::PluginLibrary& lib, const host::HostFramebuffer& out,
                                           const Scenario& scenario);
 
-  // Plain frames; false when one fails.
+  // Plain frames, then glFinish; false when one fails.
   bool run(const InputSequence& input, const host::HostFramebuffer& out, int frames);
-  // Wall time of one frame bounded by glFinish; negative when the frame fails.
-  double timedFrameMs(const InputSequence& input, const host::HostFramebuffer& out);
+  // The host's calls of one frame only (set time, process), without waiting for the GPU.
+  bool frame(const InputSequence& input, const host::HostFramebuffer& out);
+  // Wall and CPU time of one frame bounded by glFinish; negative wall time when it fails.
+  Cost timedFrame(const InputSequence& input, const host::HostFramebuffer& out);
   // Heap allocations over `frames` frames (the host's own calls included, attributed apart).
   AllocCounts countAllocations(const InputSequence& input, const host::HostFramebuffer& out, int frames);
 
  private:
   explicit PluginRun(std::unique_ptr<host::PluginInstance> inst) : inst_(std::move(inst)) {}
-  bool frame(const InputSequence& input, const host::HostFramebuffer& out);
 
   std::unique_ptr<host::PluginInstance> inst_;
   int frames_ = 0;
