@@ -37,7 +37,9 @@ void main()
     if (Motion_Mode > 0.5 && Motion > 0.001) {
         // The reveal field spans the whole input texture: read it at the texture coordinate.
         float mv = smoothstep(0.02, 0.5, texture(revealField, i_uv).r);
-        fragColor = mix(srcPM(uv0), fragColor, mix(1.0, mv, Motion));
+        // Motion is a blend amount: past 1 the blend would run beyond both pictures, to
+        // infinity for a host that sends an infinite value.
+        fragColor = mix(srcPM(uv0), fragColor, mix(1.0, mv, clamp(Motion, 0.0, 1.0)));
     }
 #endif
 }
