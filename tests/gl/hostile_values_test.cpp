@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -143,19 +144,24 @@ class Hostile : public ::testing::Test {
     EXPECT_LE(maxDifference(goodOut_.read(), reference_), 1e-4f) << "bystander after " << after;
   }
 
-  // Every stage busy, so that hostile values reach all of them: motion reveal with
-  // stabilisation, debris, internal render at half size. Studio 3D stays off so that the
-  // strict picture rule applies (it gets its own hostile values).
-  float busyValue(const host::ParamInfo& p) const {
-    const std::pair<const char*, float> busy[] = {{"Motion_Mode", 1.0f}, {"Material", 1.0f}, {"Debris", 1.0f},
-                                                  {"Render_Scale", 3.0f}, {"Scope", 1.0f}};
-    for (const auto& b : busy) {
-      if (p.name == b.first) return b.second;
-    }
-    return p.defaultValue;
+  // Two settings between them put every stage in the way of a hostile value. "Direct":
+  // the wrapper stages on (motion reveal, stabilisation) and the main pass drawing straight
+  // into the float framebuffer, which shows a NaN or a colour above alpha as it is. "Busy":
+  // an internal render at half size and debris, whose 8-bit targets would hide such values
+  // in the main pass's output but not in the debris composite. Studio 3D stays off in both
+  // so that the strict picture rule applies (it gets its own hostile values).
+  enum class Setting { Direct, Busy };
+  static const char* nameOf(Setting s) { return s == Setting::Direct ? "direct" : "busy"; }
+  float settingValue(const host::ParamInfo& p, Setting s) const {
+    static const std::map<std::string, float> direct = {{"Motion_Mode", 1.0f}, {"Scope", 1.0f}, {"Render_Scale", 1.0f}};
+    static const std::map<std::string, float> busy = {
+        {"Motion_Mode", 1.0f}, {"Scope", 1.0f}, {"Material", 1.0f}, {"Debris", 1.0f}, {"Render_Scale", 3.0f}};
+    const auto& values = s == Setting::Direct ? direct : busy;
+    const auto it = values.find(p.name);
+    return it != values.end() ? it->second : p.defaultValue;
   }
-  void makeBusy() {
-    for (const host::ParamInfo& p : params_) inst_->setParam(p.index, busyValue(p));
+  void apply(Setting s) {
+    for (const host::ParamInfo& p : params_) inst_->setParam(p.index, settingValue(p, s));
   }
 
   static host::PluginLibrary* lib_;
@@ -172,18 +178,20 @@ std::vector<host::ParamInfo> Hostile::params_;
 constexpr float kHostileValues[] = {kNaN, kInf, -kInf, 1e30f, -1e30f};
 
 TEST_F(Hostile, EveryParameterAtNonFiniteAndHugeValues) {
-  makeBusy();
-  for (int i = 0; i < 3; ++i) frame("every stage busy", true);
-  for (const host::ParamInfo& p : params_) {
-    for (float v : kHostileValues) {
-      const std::string what = p.name + " = " + std::to_string(v);
-      inst_->setParam(p.index, v);
-      // Three frames: temporal passes only read their history from the third run on.
-      for (int i = 0; i < 3; ++i) frame(what);
+  for (Setting setting : {Setting::Direct, Setting::Busy}) {
+    apply(setting);
+    for (int i = 0; i < 3; ++i) frame(std::string(nameOf(setting)) + " setting", true);
+    for (const host::ParamInfo& p : params_) {
+      for (float v : kHostileValues) {
+        const std::string what = p.name + " = " + std::to_string(v) + ", " + nameOf(setting);
+        inst_->setParam(p.index, v);
+        // Two frames: the first writes the value into the temporal state, the second reads it.
+        for (int i = 0; i < 2; ++i) frame(what);
+      }
+      inst_->setParam(p.index, settingValue(p, setting));
+      for (int i = 0; i < 2; ++i) frame(p.name + " sane again, " + nameOf(setting), true);
     }
-    inst_->setParam(p.index, busyValue(p));
-    for (int i = 0; i < 3; ++i) frame(p.name + " sane again", true);
-    expectBystanderUnaffected(p.name);
+    expectBystanderUnaffected(std::string("every parameter, ") + nameOf(setting));
   }
 }
 
@@ -198,7 +206,7 @@ TEST_F(Hostile, AllParametersHostileAtOnce) {
     for (int i = 0; i < 3; ++i) frame(what + ", every stage on");
     expectBystanderUnaffected(what);
   }
-  makeBusy();
+  apply(Setting::Direct);
   for (int i = 0; i < 3; ++i) frame("sane values again", true);
 }
 
@@ -215,7 +223,8 @@ TEST_F(Hostile, ExtremeViewports) {
   const Case cases[] = {{1, 1}, {4000, 16}, {16, 4000}, {maxSide, 16}, {16, maxSide}};
   for (const Case& c : cases) {
     const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h);
-    host::HostFramebuffer out = host::HostFramebuffer::create(c.w, c.h);  // RGBA8, as most hosts
+    // Float, so that a NaN would show: one side at most 16 texels keeps it a few megabytes.
+    host::HostFramebuffer out = host::HostFramebuffer::create(c.w, c.h, kRGBA32F);
     {
       auto inst = host::PluginInstance::create(*lib_, out);
       ASSERT_TRUE(inst) << what;
@@ -258,7 +267,6 @@ TEST_F(Hostile, ExtremeViewports) {
 
 TEST_F(Hostile, InputRecordsThatLieOrDangle) {
   // Stabilisation and the motion reveal size their targets from the input record.
-  makeBusy();
   host::InputTexture padded = host::InputTexture::create(subject(kW, kH), 256, 128);
   GLuint deleted = 0;
   glGenTextures(1, &deleted);
@@ -283,9 +291,12 @@ TEST_F(Hostile, InputRecordsThatLieOrDangle) {
       {"a deleted texture", {w, h, w, h, deleted}},
       {"a name never made", {w, h, w, h, 0x100000u}},
   };
-  for (const Case& c : cases) {
-    for (int i = 0; i < 3; ++i) frameWith(c.rec, c.what);
-    expectBystanderUnaffected(c.what);
+  for (Setting setting : {Setting::Direct, Setting::Busy}) {
+    apply(setting);
+    for (const Case& c : cases) {
+      for (int i = 0; i < 2; ++i) frameWith(c.rec, std::string(c.what) + ", " + nameOf(setting));
+    }
+    expectBystanderUnaffected(nameOf(setting));
   }
   // Lists that hold no usable record.
   for (int i = 0; i < 2; ++i) {
@@ -306,23 +317,25 @@ TEST_F(Hostile, InputRecordsThatLieOrDangle) {
 TEST_F(Hostile, BrokenHostTimeAndBeat) {
   const double dNaN = std::numeric_limits<double>::quiet_NaN();
   const double dInf = std::numeric_limits<double>::infinity();
-  makeBusy();
-  for (double t : {dNaN, -1.0, -1e300, 1e300, dInf, -dInf, 1e15, 4096.0, 0.0}) {
-    const std::string what = "host time " + std::to_string(t);
-    for (int i = 0; i < 2; ++i) {
-      EXPECT_EQ(inst_->setTime(t), FF_SUCCESS);
-      judge(inst_->process(&input_, out_), out_, what);
+  for (Setting setting : {Setting::Direct, Setting::Busy}) {
+    apply(setting);
+    for (double t : {dNaN, -1.0, -1e300, 1e300, dInf, -dInf, 1e15, 4096.0, 0.0}) {
+      const std::string what = "host time " + std::to_string(t) + ", " + nameOf(setting);
+      for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(inst_->setTime(t), FF_SUCCESS);
+        judge(inst_->process(&input_, out_), out_, what);
+      }
     }
-    expectBystanderUnaffected(what);
-  }
-  for (float phase : {-5.0f, 7.5f, kNaN, kInf, -kInf, 1e30f, 0.98f, 0.02f}) {
-    for (float bpm : {kNaN, 0.0f, -120.0f, 1e30f}) {
-      const std::string what = "bpm " + std::to_string(bpm) + ", bar phase " + std::to_string(phase);
-      EXPECT_EQ(inst_->setBeat(bpm, phase), FF_SUCCESS);
-      frame(what);
+    for (float phase : {-5.0f, 7.5f, kNaN, kInf, -kInf, 1e30f, 0.98f, 0.02f}) {
+      for (float bpm : {kNaN, 0.0f, -120.0f, 1e30f}) {
+        const std::string what =
+            "bpm " + std::to_string(bpm) + ", bar phase " + std::to_string(phase) + ", " + nameOf(setting);
+        EXPECT_EQ(inst_->setBeat(bpm, phase), FF_SUCCESS);
+        frame(what);
+      }
     }
+    expectBystanderUnaffected(std::string("broken times and beats, ") + nameOf(setting));
   }
-  expectBystanderUnaffected("broken beats");
   inst_->setBeat(120.0f, 0.5f);
   for (int i = 0; i < 3; ++i) frame("sane time and beat again", true);
   EXPECT_TRUE(testenv::validPremultiplied(out_.read()));
