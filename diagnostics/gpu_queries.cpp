@@ -15,7 +15,13 @@ class GlGpuQueries final : public GpuQueries {
   void remove(const std::uint32_t* names, int count) override { glDeleteQueries(count, names); }
   void recordTimestamp(std::uint32_t name) override { glQueryCounter(name, GL_TIMESTAMP); }
   void beginElapsed(std::uint32_t name) override { glBeginQuery(GL_TIME_ELAPSED, name); }
-  void endElapsed() override { glEndQuery(GL_TIME_ELAPSED); }
+  // The flush closes the measured commands into their own batch: a renderer that defers
+  // its work per framebuffer (tilers, llvmpipe) otherwise runs the next section's draws in
+  // the same batch as this query's end, and part of them is counted here.
+  void endElapsed() override {
+    glEndQuery(GL_TIME_ELAPSED);
+    glFlush();
+  }
   bool resultAvailable(std::uint32_t name) override {
     GLint available = 0;
     glGetQueryObjectiv(name, GL_QUERY_RESULT_AVAILABLE, &available);
