@@ -67,7 +67,7 @@ bool PassWindows::measure(const Scenario& scenario, const InputSequence& input, 
   const double allocStart = nowMs();
   fig->allocs = AllocCounts{};
   fig->allocFrames = 0;
-  while (fig->allocFrames < 2 || nowMs() - allocStart < 3500.0) {
+  while (fig->allocFrames < 1 || nowMs() - allocStart < 3500.0) {
     const AllocCounts a = run->countAllocations(input, out, 1);
     fig->allocs.plugin += a.plugin;
     fig->allocs.pluginBytes += a.pluginBytes;
