@@ -61,6 +61,15 @@ SEEDS = {
     # Motion reveal, 50 % render scale and Studio 3D on a padded input, then a resize.
     "features": instantiate(1) + set_param(8, ONE) + set_param(22, THREE) + set_param(12, ONE)
     + frame(1, 3) + frame(1, 3) + op(23, LIVE, 0, bytes([0])) + frame(0, 3) + frame(0, 2),
+    # Every wrapper stage on (motion reveal, stabilisation, Studio 3D) at full scale into a
+    # float output, where a broken value is not hidden by an 8-bit target.
+    "wrapper_stages": instantiate(0) + set_param(8, ONE) + set_param(19, ONE) + set_param(22, ONE)
+    + frame(0, 1) + frame(0, 1) + set_param(12, ONE) + set_param(9, HALF) + frame(0, 1) + frame(0, 1),
+    # The same with hostile values for the stages' own amounts (an infinite Motion once made
+    # every pixel NaN).
+    "wrapper_stages_hostile": instantiate(0) + set_param(8, ONE) + set_param(19, ONE) + set_param(22, ONE)
+    + frame(0, 1) + set_param(9, INF) + frame(0, 1) + frame(0, 1) + set_param(9, BIG) + frame(0, 1)
+    + set_param(12, INF) + frame(0, 1) + set_param(12, NAN) + set_param(9, NAN) + frame(0, 1),
     # Hostile parameter values and times between frames.
     "hostile": instantiate(0) + set_param(1, NAN) + set_param(2, INF) + set_param(3, NINF)
     + set_param(18, BIG) + set_param(22, NBIG) + set_param_raw(11, 0.995)

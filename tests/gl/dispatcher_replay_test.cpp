@@ -47,10 +47,8 @@ class DispatcherReplay : public ::testing::Test {
     session_ = nullptr;
     lib_ = nullptr;
   }
-  static void replay(const char* folder, std::size_t atLeast) {
+  static void replay(const std::vector<fs::path>& files) {
     ASSERT_TRUE(session_);
-    const auto files = scriptsIn(folder);
-    EXPECT_GE(files.size(), atLeast) << "scripts in tests/fuzz/" << folder;
     for (const fs::path& f : files) {
       std::ifstream in(f, std::ios::binary);
       const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -63,8 +61,11 @@ class DispatcherReplay : public ::testing::Test {
 host::PluginLibrary* DispatcherReplay::lib_ = nullptr;
 testenv::ScriptSession* DispatcherReplay::session_ = nullptr;
 
-TEST_F(DispatcherReplay, SeedScriptsRunClean) { replay("seeds", 5); }
-
-TEST_F(DispatcherReplay, InputsTheFuzzerMadeFailRunClean) { replay("regressions", 0); }
+TEST_F(DispatcherReplay, SeedsAndKeptInputsRunClean) {
+  std::vector<fs::path> files = scriptsIn("seeds");
+  EXPECT_GE(files.size(), 7u) << "seed scripts in tests/fuzz/seeds";
+  for (const fs::path& f : scriptsIn("regressions")) files.push_back(f);
+  replay(files);
+}
 
 }  // namespace
