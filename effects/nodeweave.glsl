@@ -131,6 +131,30 @@ float ptOn(vec2 id, float cs)
     return step(0.5, maskAt(toUV(ptPos(id, cs)))) * step(hash21(2.1 * id), Density);
 }
 
+// Strength of the link from p to p2 at P: nothing when p2 is off or farther than maxLen,
+// else a line fading out by lineOut from its centre, weaker the longer it is.
+float nwLink(vec2 P, vec2 p, vec2 p2, float on2, float maxLen, float lineOut)
+{
+    if (on2 < 0.5) return 0.0;
+    float L2 = length(p2 - p);
+    if (L2 > maxLen) return 0.0;
+    float w = 1.0 - 0.5 * L2 / maxLen;
+    return (1.0 - smoothstep(0.0, lineOut, segD(P, p, p2))) * w;
+}
+
+// Table entry j of the ring: its dot, then its links towards +x (j + 1), +y (j + 4) and the
+// rising diagonal (j + 5), when the point is on.
+void nwNode(vec2 P, vec2 pp[16], float pon[16], int j, float dotIn, float dotOut, float lineOut, float maxLen,
+            inout float dt, inout float ln)
+{
+    if (pon[j] < 0.5) return;
+    vec2 p = pp[j];
+    dt = max(dt, 1.0 - smoothstep(dotIn, dotOut, length(P - p)));
+    ln = max(ln, nwLink(P, p, pp[j + 1], pon[j + 1], maxLen, lineOut));
+    ln = max(ln, nwLink(P, p, pp[j + 4], pon[j + 4], maxLen, lineOut));
+    ln = max(ln, nwLink(P, p, pp[j + 5], pon[j + 5], maxLen, lineOut));
+}
+
 void main()
 {
     SETUP
@@ -171,23 +195,17 @@ void main()
     float dotOut = 2.2 * px;
     float lineOut = 0.9 * px;
     float maxLen = Link * cs;
-    for (int oy = 0; oy < 3; oy++) {
-        for (int ox = 0; ox < 3; ox++) {
-            int j = oy * 4 + ox;
-            if (pon[j] < 0.5) continue;
-            vec2 p = pp[j];
-            dt = max(dt, 1.0 - smoothstep(dotIn, dotOut, length(P - p)));
-            for (int n = 0; n < 3; n++) {
-                int j2 = j + (n == 0 ? 1 : (n == 1 ? 4 : 5));
-                if (pon[j2] < 0.5) continue;
-                vec2 p2 = pp[j2];
-                float L2 = length(p2 - p);
-                if (L2 > maxLen) continue;
-                float w = 1.0 - 0.5 * L2 / maxLen;
-                ln = max(ln, (1.0 - smoothstep(0.0, lineOut, segD(P, p, p2))) * w);
-            }
-        }
-    }
+    // The 3x3 ring of points around the pixel's cell, oy outer, ox inner. Written out with
+    // constant indices so that the table stays in registers.
+    nwNode(P, pp, pon, 0, dotIn, dotOut, lineOut, maxLen, dt, ln);
+    nwNode(P, pp, pon, 1, dotIn, dotOut, lineOut, maxLen, dt, ln);
+    nwNode(P, pp, pon, 2, dotIn, dotOut, lineOut, maxLen, dt, ln);
+    nwNode(P, pp, pon, 4, dotIn, dotOut, lineOut, maxLen, dt, ln);
+    nwNode(P, pp, pon, 5, dotIn, dotOut, lineOut, maxLen, dt, ln);
+    nwNode(P, pp, pon, 6, dotIn, dotOut, lineOut, maxLen, dt, ln);
+    nwNode(P, pp, pon, 8, dotIn, dotOut, lineOut, maxLen, dt, ln);
+    nwNode(P, pp, pon, 9, dotIn, dotOut, lineOut, maxLen, dt, ln);
+    nwNode(P, pp, pon, 10, dotIn, dotOut, lineOut, maxLen, dt, ln);
 
     col = mix(col, 0.8 * lc, ln);
     col = mix(col, 0.6 * lc, dt);
