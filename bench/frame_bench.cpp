@@ -203,7 +203,9 @@ bool benchSize(const Options& o, const Size& size, bench::PassWindows& windows, 
 
   for (const bench::Scenario& s : chosenScenarios(o)) {
     bench::SettingFigures sf;
-    if (!windows.measure(s, input, out, o.budgetSeconds, &sf)) {
+    // The default setting's groups are compared across sizes: it always gets a full window.
+    const bool fullWindow = std::string(s.name) == "default";
+    if (!windows.measure(s, input, out, o.budgetSeconds, fullWindow, &sf)) {
       std::printf("  %-16s failed\n", s.name);
       continue;
     }

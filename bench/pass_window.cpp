@@ -48,7 +48,7 @@ bool PassWindows::pad(int calls) {
 }
 
 bool PassWindows::measure(const Scenario& scenario, const InputSequence& input, const host::HostFramebuffer& out,
-                          double budgetSeconds, SettingFigures* fig) {
+                          double budgetSeconds, bool fullWindow, SettingFigures* fig) {
   auto run = PluginRun::start(*lib_, out, scenario);
   if (!run) return false;
   const double start = nowMs();
@@ -78,7 +78,7 @@ bool PassWindows::measure(const Scenario& scenario, const InputSequence& input, 
   }
 
   const double left = budgetMs - (nowMs() - start);
-  fig->frames = std::clamp(static_cast<int>(left / std::max(last, 1.0)), 1, kWindow);
+  fig->frames = fullWindow ? kWindow : std::clamp(static_cast<int>(left / std::max(last, 1.0)), 1, kWindow);
 
   if (!alignWindow()) return false;
   StderrCapture capture;

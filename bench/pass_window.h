@@ -36,9 +36,10 @@ class PassWindows {
   void release();
 
   // Settles a fresh instance of the scenario, counts its allocations, then measures up to
-  // 30 frames, fewer when the settling frames show the time budget would be exceeded.
+  // 30 frames, fewer when the settling frames show the time budget would be exceeded
+  // (always 30 with `fullWindow`, for settings whose group times are compared).
   bool measure(const Scenario& scenario, const InputSequence& input, const host::HostFramebuffer& out,
-               double budgetSeconds, SettingFigures* fig);
+               double budgetSeconds, bool fullWindow, SettingFigures* fig);
 
  private:
   bool pad(int calls);
