@@ -2,6 +2,7 @@
 // debris, in that order, each group timed by the pass timer.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "diagnostics/pass_timer.h"
 #include "fields/field_rules.h"
@@ -137,9 +138,11 @@ bool FXBase::ChooseMainTarget(const kit::RenderTarget** target) {
   *target = nullptr;
   debrisFrame_ = false;
   drewScaled_ = false;
+  // ensure takes the pass vertex text as a string: made once, not as a temporary per frame.
+  static const std::string passVertex = glsl::fxbase_pass_vertex;
   const int material = roundedOption(ParamOr("Material", 0.0f));
   if (material != 0 && ParamOr("Debris", 0.0f) > 0.001f &&
-      debris_.ensure(f.render.width, f.render.height, glsl::fxbase_pass_vertex) && debris_.sourceTarget()) {
+      debris_.ensure(f.render.width, f.render.height, passVertex) && debris_.sourceTarget()) {
     debrisFrame_ = true;
     *target = debris_.sourceTarget();
     return true;
