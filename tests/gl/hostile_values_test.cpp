@@ -184,14 +184,16 @@ TEST_F(Hostile, EveryParameterAtNonFiniteAndHugeValues) {
     for (const host::ParamInfo& p : params_) {
       for (float v : kHostileValues) {
         const std::string what = p.name + " = " + std::to_string(v) + ", " + nameOf(setting);
-        inst_->setParam(p.index, v);
+        out_.bindAndClear();
+        EXPECT_EQ(inst_->setParam(p.index, v), FF_SUCCESS) << what;
+        testenv::expectHostState(out_);
         // Two frames: the first writes the value into the temporal state, the second reads it.
         for (int i = 0; i < 2; ++i) frame(what);
       }
       inst_->setParam(p.index, settingValue(p, setting));
       for (int i = 0; i < 2; ++i) frame(p.name + " sane again, " + nameOf(setting), true);
+      expectBystanderUnaffected(p.name + ", " + nameOf(setting));
     }
-    expectBystanderUnaffected(std::string("every parameter, ") + nameOf(setting));
   }
 }
 
@@ -322,7 +324,9 @@ TEST_F(Hostile, BrokenHostTimeAndBeat) {
     for (double t : {dNaN, -1.0, -1e300, 1e300, dInf, -dInf, 1e15, 4096.0, 0.0}) {
       const std::string what = "host time " + std::to_string(t) + ", " + nameOf(setting);
       for (int i = 0; i < 2; ++i) {
+        out_.bindAndClear();
         EXPECT_EQ(inst_->setTime(t), FF_SUCCESS);
+        testenv::expectHostState(out_);
         judge(inst_->process(&input_, out_), out_, what);
       }
     }
@@ -330,7 +334,9 @@ TEST_F(Hostile, BrokenHostTimeAndBeat) {
       for (float bpm : {kNaN, 0.0f, -120.0f, 1e30f}) {
         const std::string what =
             "bpm " + std::to_string(bpm) + ", bar phase " + std::to_string(phase) + ", " + nameOf(setting);
+        out_.bindAndClear();
         EXPECT_EQ(inst_->setBeat(bpm, phase), FF_SUCCESS);
+        testenv::expectHostState(out_);
         frame(what);
       }
     }

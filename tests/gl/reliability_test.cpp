@@ -74,6 +74,14 @@ void switchOn(host::PluginInstance& inst, Feature f) {
   }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizers report a fault the first time it happens, and the memory bound below is not
+// checked under them: fewer cycles keep that run short.
+constexpr int kCycles = 100;
+#else
+constexpr int kCycles = 500;
+#endif
+
 class Reliability : public ::testing::Test {
  protected:
   // One library copy for the suite. Its shader clock follows the host's time (the mode is
@@ -144,7 +152,7 @@ TEST_F(Reliability, InstanceChurnLeavesNoObjectsAndNoMemoryBehind) {
   for (int i = 0; i < 20 && !HasFatalFailure(); ++i) cycle(i);
   const testenv::GlCensus before = testenv::takeGlCensus();
   [[maybe_unused]] const long residentBefore = residentBytes();
-  for (int i = 0; i < 500 && !HasFatalFailure(); ++i) cycle(i);
+  for (int i = 0; i < kCycles && !HasFatalFailure(); ++i) cycle(i);
   EXPECT_EQ(testenv::takeGlCensus(), before) << "was " << before.describe();
 #if !defined(__SANITIZE_ADDRESS__)
   // One leaked set of field targets is half a megabyte, one leaked instance object tens of
