@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "checks.h"
-#include "wide_text.h"
+#include "host/wide_text.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ struct ModuleImage {
   const IMAGE_NT_HEADERS64* nt = nullptr;
 
   explicit ModuleImage(const std::string& path) {
-    module = LoadLibraryW(wincheck::widen(path).c_str());
+    module = LoadLibraryW(host::widen(path).c_str());
     if (!module) return;
     base = reinterpret_cast<const unsigned char*>(module);
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);

@@ -13,7 +13,7 @@
 #include "kit/ffgl.h"
 #include "platform/platform.h"
 #include "plugin_session.h"
-#include "wide_text.h"
+#include "host/wide_text.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ std::string readAll(const std::wstring& path) {
 
 WIN_CHECK(perf_log_in_a_non_ascii_user_folder) {
   REQUIRE_TRUE(env.gl != nullptr);
-  using wincheck::widen;
+  using host::widen;
   // The candidate folder <USERPROFILE>\Documents\TarnFX\ with the marker in it.
   const std::string profile = env.scratchDir + "\\" + u8"Профиль-ü";
   const std::string folder = profile + "\\Documents\\TarnFX";

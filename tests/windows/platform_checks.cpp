@@ -12,11 +12,11 @@
 
 #include "checks.h"
 #include "platform/platform.h"
-#include "wide_text.h"
+#include "host/wide_text.h"
 
 namespace {
 
-using wincheck::widen;
+using host::widen;
 
 std::string readAll(const std::wstring& path) {
   std::string text;

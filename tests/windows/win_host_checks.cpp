@@ -10,7 +10,7 @@
 
 #include "checks.h"
 #include "host/gl_context.h"
-#include "wide_text.h"
+#include "host/wide_text.h"
 
 namespace {
 
@@ -31,13 +31,13 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   wincheck::Environment env;
-  env.pluginPath = wincheck::narrow(argv[1]);
+  env.pluginPath = host::narrow(argv[1]);
   const std::wstring scratch = makeScratchDir();
   if (scratch.empty()) {
     std::fprintf(stderr, "cannot make a scratch folder\n");
     return 2;
   }
-  env.scratchDir = wincheck::narrow(scratch);
+  env.scratchDir = host::narrow(scratch);
 
   std::string error;
   std::unique_ptr<host::GlContext> gl = host::GlContext::create(&error);

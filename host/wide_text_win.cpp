@@ -1,8 +1,9 @@
-#include "wide_text.h"
+#ifdef _WIN32
+#include "host/wide_text.h"
 
 #include <windows.h>
 
-namespace wincheck {
+namespace host {
 
 std::wstring widen(const std::string& utf8) {
   const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
@@ -20,4 +21,5 @@ std::string narrow(const std::wstring& wide) {
   return out;
 }
 
-}  // namespace wincheck
+}  // namespace host
+#endif
