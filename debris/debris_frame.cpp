@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace fx {
+namespace debris {
 
 bool debrisWanted(float debrisAmount, int materialOption) {
   return materialOption != 0 && debrisAmount > 0.001f;
@@ -19,4 +19,4 @@ float debrisSeed(std::uint32_t frameCounter) {
   return static_cast<float>(frameCounter % 9973u) * 0.61803f + 1.0f;
 }
 
-}  // namespace fx
+}  // namespace debris

@@ -3,7 +3,7 @@
 // and the hash seed.
 #include <cstdint>
 
-namespace fx {
+namespace debris {
 
 constexpr int kDebrisPieces = 96;
 // Each piece is one texel of a 96 x 1 state texture per state stage.
@@ -30,4 +30,4 @@ float advanceDebrisTime(float ptime, float dt);
 // The per-frame hash seed for the frame counter's new value.
 float debrisSeed(std::uint32_t frameCounter);
 
-}  // namespace fx
+}  // namespace debris

@@ -2,11 +2,11 @@
 
 #include "debris/debris_frame.h"
 #include "debris/materials.h"
-#include "fxbase/pass.h"
 #include "glsl_texts.h"
 #include "kit/gl.h"
+#include "pass/draw_pass.h"
 
-namespace fx {
+namespace debris {
 
 bool DebrisStage::ensure(int width, int height, const std::string& passVertex) {
   if (width <= 0 || height <= 0) return false;
@@ -77,7 +77,7 @@ void DebrisStage::release() {
   height_ = 0;
 }
 
-void DebrisStage::step(const FrameContext& frame, const kit::Quad& quad, const DebrisInputs& in) {
+void DebrisStage::step(const pass::FrameContext& frame, const kit::Quad& quad, const DebrisInputs& in) {
   const float aspect = debrisAspect(width_, height_);
   const float dt = frame.step;
   ptime_ = advanceDebrisTime(ptime_, dt);
@@ -116,7 +116,7 @@ void DebrisStage::runSimulation(const kit::Quad& quad, const DebrisInputs& in, i
   for (int s = 0; s < kDebrisStateStages; ++s) {
     // Every run computes the same new state; `stage` picks the quarter it keeps.
     p.setFloat("stage", static_cast<float>(s));
-    drawPass(quad, to[s],
+    pass::drawPass(quad, to[s],
              {{0, source_.target()->texture()},
               {1, from[0].texture()},
               {2, from[1].texture()},
@@ -137,14 +137,14 @@ void DebrisStage::runAtlas(const kit::Quad& quad, float aspect) {
   p.setInt("s2Tex", 3);
   p.setFloat("aspect", aspect);
   const auto& fresh = state_[cur_ ^ 1];
-  drawPass(quad, atlas_[cur_ ^ 1],
+  pass::drawPass(quad, atlas_[cur_ ^ 1],
            {{0, source_.target()->texture()},
             {1, atlas_[cur_].texture()},
             {2, fresh[0].texture()},
             {3, fresh[2].texture()}});
 }
 
-void DebrisStage::runComposite(const FrameContext& frame, const kit::Quad& quad, int row, float aspect) {
+void DebrisStage::runComposite(const pass::FrameContext& frame, const kit::Quad& quad, int row, float aspect) {
   const MaterialRow& m = kMaterialRows[row];
   kit::Program& p = composite_;
   p.use();
@@ -160,7 +160,7 @@ void DebrisStage::runComposite(const FrameContext& frame, const kit::Quad& quad,
   for (const MaterialFloatUniform& u : kCompositeMaterialFloats) p.setFloat(u.name, m.*(u.member));
   p.setInt("mShape", m.mShape);
   const auto& now = state_[cur_];
-  drawPass(quad, frame.hostFbo, frame.viewport[0], frame.viewport[1], frame.viewport[2], frame.viewport[3],
+  pass::drawPass(quad, frame.hostFbo, frame.viewport[0], frame.viewport[1], frame.viewport[2], frame.viewport[3],
            {{0, source_.target()->texture()},
             {1, atlas_[cur_].texture()},
             {2, now[0].texture()},
@@ -169,4 +169,4 @@ void DebrisStage::runComposite(const FrameContext& frame, const kit::Quad& quad,
             {5, now[3].texture()}});
 }
 
-}  // namespace fx
+}  // namespace debris

@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <string>
 
-#include "fxbase/frame_context.h"
-#include "fxbase/target_pool.h"
 #include "kit/program.h"
 #include "kit/quad.h"
 #include "kit/render_target.h"
+#include "pass/frame_context.h"
+#include "pass/target_pool.h"
 
-namespace fx {
+namespace debris {
 
 // What one debris frame reads from the rest of the pipeline.
 struct DebrisInputs {
@@ -41,7 +41,7 @@ class DebrisStage {
   // Where the main pass draws on a debris frame (null before ensure succeeded).
   const kit::RenderTarget* sourceTarget() const { return source_.target(); }
   // Simulation, atlas, flip, then the composite into the host's framebuffer.
-  void step(const FrameContext& frame, const kit::Quad& quad, const DebrisInputs& in);
+  void step(const pass::FrameContext& frame, const kit::Quad& quad, const DebrisInputs& in);
   // Drops programs and targets; the pieces' clock, frame counter and side survive.
   void release();
 
@@ -60,11 +60,11 @@ class DebrisStage {
   void releaseTargets();
   void runSimulation(const kit::Quad& quad, const DebrisInputs& in, int row, float aspect, float dt);
   void runAtlas(const kit::Quad& quad, float aspect);
-  void runComposite(const FrameContext& frame, const kit::Quad& quad, int row, float aspect);
+  void runComposite(const pass::FrameContext& frame, const kit::Quad& quad, int row, float aspect);
 
   kit::Program simulation_, composite_, atlasProgram_;
   bool compileFailed_ = false;
-  PoolHolder source_;
+  pass::PoolHolder source_;
   std::array<std::array<kit::RenderTarget, 4>, 2> state_;  // [side][state stage]
   std::array<kit::RenderTarget, 2> atlas_;                  // [side]
   int cur_ = 0;
@@ -73,4 +73,4 @@ class DebrisStage {
   std::uint32_t frames_ = 0;
 };
 
-}  // namespace fx
+}  // namespace debris

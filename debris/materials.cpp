@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace fx {
+namespace debris {
 
 // clang-format off
 // mG, mTau, mInherit, mPop, mSpin, mFlutA, mFlutW, mStretch, mExpand, mTwinkle, mAdditive,
@@ -77,4 +77,4 @@ const std::array<MaterialFloatUniform, 8> kCompositeMaterialFloats = {{
     {"mFlutW", &MaterialRow::mFlutW},
 }};
 
-}  // namespace fx
+}  // namespace debris

@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-namespace fx {
+namespace debris {
 
 // 23 values; each reaches the debris programs as a uniform of the same name.
 struct MaterialRow {
@@ -41,4 +41,4 @@ extern const std::array<MaterialFloatUniform, 14> kSimulationMaterialFloats;
 // Row float values the composite program takes (`mShape` goes separately as an integer).
 extern const std::array<MaterialFloatUniform, 8> kCompositeMaterialFloats;
 
-}  // namespace fx
+}  // namespace debris

@@ -4,7 +4,7 @@
 
 #include "kit/gl.h"
 
-namespace fx {
+namespace diagnostics {
 
 static_assert(std::is_same_v<GLuint, std::uint32_t>, "query names are passed as GLuint arrays");
 
@@ -40,4 +40,4 @@ GpuQueries& glGpuQueries() {
   return queries;
 }
 
-}  // namespace fx
+}  // namespace diagnostics

@@ -3,7 +3,7 @@
 // (ring of timestamp pairs, one open elapsed-time query) can be checked without a GPU.
 #include <cstdint>
 
-namespace fx {
+namespace diagnostics {
 
 class GpuQueries {
  public:
@@ -23,4 +23,4 @@ class GpuQueries {
 // Timer queries of the GL context current on this thread.
 GpuQueries& glGpuQueries();
 
-}  // namespace fx
+}  // namespace diagnostics

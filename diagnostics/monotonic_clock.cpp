@@ -2,7 +2,7 @@
 
 #include "platform/platform.h"
 
-namespace fx {
+namespace diagnostics {
 
 namespace {
 class SystemMonotonicClock final : public MonotonicClock {
@@ -16,4 +16,4 @@ const MonotonicClock& systemMonotonicClock() {
   return clock;
 }
 
-}  // namespace fx
+}  // namespace diagnostics

@@ -1,7 +1,7 @@
 #pragma once
 // The time source of the diagnostics, behind an interface so their timing rules can be
 // driven step by step without waiting.
-namespace fx {
+namespace diagnostics {
 
 class MonotonicClock {
  public:
@@ -13,4 +13,4 @@ class MonotonicClock {
 // The system's monotonic clock.
 const MonotonicClock& systemMonotonicClock();
 
-}  // namespace fx
+}  // namespace diagnostics

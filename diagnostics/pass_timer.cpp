@@ -2,7 +2,7 @@
 
 #include "platform/platform.h"
 
-namespace fx {
+namespace diagnostics {
 
 namespace {
 // Read while the library is being loaded, so the switch holds for the life of the process.
@@ -48,4 +48,4 @@ PassTimer& processPassTimer() {
   return timer;
 }
 
-}  // namespace fx
+}  // namespace diagnostics

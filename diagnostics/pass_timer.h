@@ -9,7 +9,7 @@
 
 #include "diagnostics/gpu_queries.h"
 
-namespace fx {
+namespace diagnostics {
 
 class PassTimer {
  public:
@@ -43,4 +43,4 @@ class PassTimer {
 // to the standard error stream and its queries live as long as the process.
 PassTimer& processPassTimer();
 
-}  // namespace fx
+}  // namespace diagnostics

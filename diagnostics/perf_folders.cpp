@@ -2,7 +2,7 @@
 
 #include "platform/platform.h"
 
-namespace fx {
+namespace diagnostics {
 
 std::vector<std::string> buildPerfCandidateFolders(const std::string& documents, const EnvLookup& env,
                                                    char separator) {
@@ -27,4 +27,4 @@ const std::vector<std::string>& PerfCandidateFolders::get() {
   return folders_;
 }
 
-}  // namespace fx
+}  // namespace diagnostics

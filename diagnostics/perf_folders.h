@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace fx {
+namespace diagnostics {
 
 using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
 
@@ -38,4 +38,4 @@ class PerfCandidateFolders {
   std::vector<std::string> folders_;
 };
 
-}  // namespace fx
+}  // namespace diagnostics

@@ -2,15 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
-namespace fx {
-
-std::string pluginNameField(const ffgl::PluginInfoStruct* info) {
-  char name[sizeof info->PluginName + 1] = {};
-  if (info) std::memcpy(name, info->PluginName, sizeof info->PluginName);
-  return name;
-}
+namespace diagnostics {
 
 std::string formatPerfLine(const std::string& timestamp, const std::string& name, int width, int height,
                            double scale, const PerfWindow& window, double seconds) {
@@ -28,4 +21,4 @@ std::string formatPerfLine(const std::string& timestamp, const std::string& name
   return line;
 }
 
-}  // namespace fx
+}  // namespace diagnostics

@@ -2,17 +2,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "platform/platform.h"
 
-namespace fx {
+namespace diagnostics {
 
-PerfMonitor::PerfMonitor(PluginInfoSource info)
-    : PerfMonitor(info, systemMonotonicClock(), glGpuQueries(), processPerfSharedCheck()) {}
+PerfMonitor::PerfMonitor(std::string pluginName)
+    : PerfMonitor(std::move(pluginName), systemMonotonicClock(), glGpuQueries(), processPerfSharedCheck()) {}
 
-PerfMonitor::PerfMonitor(PluginInfoSource info, const MonotonicClock& clock, GpuQueries& gpu,
+PerfMonitor::PerfMonitor(std::string pluginName, const MonotonicClock& clock, GpuQueries& gpu,
                          PerfSharedCheck& shared)
-    : info_(info), clock_(clock), gpu_(gpu), shared_(shared) {}
+    : pluginName_(std::move(pluginName)), clock_(clock), gpu_(gpu), shared_(shared) {}
 
 void PerfMonitor::frameBegin() {
   const double now = clock_.seconds();
@@ -74,9 +75,8 @@ void PerfMonitor::frameEnd(int width, int height, double scale) {
 
 void PerfMonitor::closeWindow(double now, int width, int height, double scale) {
   const double seconds = std::max(now - window_.start, 0.001);
-  const std::string line = formatPerfLine(platform::localTimeText("%Y-%m-%d %H:%M:%S"),
-                                          pluginNameField(info_ ? info_() : nullptr), width, height, scale,
-                                          window_, seconds);
+  const std::string line = formatPerfLine(platform::localTimeText("%Y-%m-%d %H:%M:%S"), pluginName_, width,
+                                          height, scale, window_, seconds);
   // Binary mode: the line ends in a bare line feed on every system.
   if (std::FILE* file = platform::openFile(logFolder_ + "perf.log", "ab")) {
     std::fwrite(line.data(), 1, line.size(), file);
@@ -98,4 +98,4 @@ void PerfMonitor::clean() {
   pending_.fill(false);
 }
 
-}  // namespace fx
+}  // namespace diagnostics

@@ -10,21 +10,19 @@
 #include "diagnostics/monotonic_clock.h"
 #include "diagnostics/perf_log_line.h"
 #include "diagnostics/perf_shared_check.h"
-#include "kit/ffgl.h"
 
-namespace fx {
+namespace diagnostics {
 
 class PerfMonitor {
  public:
-  using PluginInfoSource = const ffgl::PluginInfoStruct* (*)();
-
   static constexpr double kCheckPeriod = 3.0;
   static constexpr double kWindow = 5.0;
   static constexpr int kSlots = 4;
 
-  // On the system clock, the current GL context and the process-wide check.
-  explicit PerfMonitor(PluginInfoSource info);
-  PerfMonitor(PluginInfoSource info, const MonotonicClock& clock, GpuQueries& gpu, PerfSharedCheck& shared);
+  // `pluginName` is the name each log line carries. On the system clock, the current GL
+  // context and the process-wide check.
+  explicit PerfMonitor(std::string pluginName);
+  PerfMonitor(std::string pluginName, const MonotonicClock& clock, GpuQueries& gpu, PerfSharedCheck& shared);
 
   // At the start of a render call, before its first pass.
   void frameBegin();
@@ -42,7 +40,7 @@ class PerfMonitor {
   std::uint32_t startQuery(int slot) const { return queries_[static_cast<std::size_t>(slot) * 2]; }
   std::uint32_t endQuery(int slot) const { return queries_[static_cast<std::size_t>(slot) * 2 + 1]; }
 
-  PluginInfoSource info_;
+  std::string pluginName_;
   const MonotonicClock& clock_;
   GpuQueries& gpu_;
   PerfSharedCheck& shared_;
@@ -59,4 +57,4 @@ class PerfMonitor {
   std::string logFolder_;
 };
 
-}  // namespace fx
+}  // namespace diagnostics

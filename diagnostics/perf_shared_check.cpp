@@ -2,7 +2,7 @@
 
 #include "platform/platform.h"
 
-namespace fx {
+namespace diagnostics {
 
 PerfSharedCheck::PerfSharedCheck(PerfCandidateFolders folders, EnvLookup env, PathExists exists)
     : folders_(std::move(folders)), env_(std::move(env)), exists_(std::move(exists)) {}
@@ -44,4 +44,4 @@ PerfSharedCheck& processPerfSharedCheck() {
   return check;
 }
 
-}  // namespace fx
+}  // namespace diagnostics

@@ -8,7 +8,7 @@
 
 #include "diagnostics/perf_folders.h"
 
-namespace fx {
+namespace diagnostics {
 
 class PerfSharedCheck {
  public:
@@ -42,4 +42,4 @@ class PerfSharedCheck {
 // The one shared check of the process, on the platform's folders, environment and files.
 PerfSharedCheck& processPerfSharedCheck();
 
-}  // namespace fx
+}  // namespace diagnostics

@@ -2,6 +2,8 @@
 
 #include "glsl_texts.h"
 
+namespace effects {
+
 namespace {
 // Set-up values for the framework: Studio 3D offered, the "Light" debris row for Auto, and a
 // scope that covers the whole frame by default.
@@ -24,3 +26,5 @@ IMAG_Nodeweave::IMAG_Nodeweave() {
 }
 
 IMAG_Nodeweave::~IMAG_Nodeweave() = default;
+
+}  // namespace effects

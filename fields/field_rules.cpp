@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace fx {
+namespace fields {
 namespace {
 
 // Blends are written as base ^ (60 * step) so they act per sixtieth of a second whatever
@@ -37,8 +37,9 @@ float inertiaAspectYX(int viewportW, int viewportH) {
   return static_cast<float>(viewportH) / static_cast<float>(std::max(1, viewportW));
 }
 
-PixelSize stabilisedSize(int inputHardwareW, int inputHardwareH, bool internalRender, PixelSize renderSize) {
-  PixelSize s{std::max(1, inputHardwareW), std::max(1, inputHardwareH)};
+pass::PixelSize stabilisedSize(int inputHardwareW, int inputHardwareH, bool internalRender,
+                               pass::PixelSize renderSize) {
+  pass::PixelSize s{std::max(1, inputHardwareW), std::max(1, inputHardwareH)};
   if (internalRender) {
     s.width = std::min(s.width, renderSize.width);
     s.height = std::min(s.height, renderSize.height);
@@ -55,7 +56,7 @@ StabiliserWants stabiliserWants(bool revealOptionExists, float motionMode, float
 }
 
 void updateStabiliserActivity(const StabiliserWants& wants, StabiliserActivity& activity,
-                              WarmUp& stabiliserWarmUp, WarmUp& revealWarmUp) {
+                              pass::WarmUp& stabiliserWarmUp, pass::WarmUp& revealWarmUp) {
   if (!wants.any()) {
     activity = StabiliserActivity{};
     return;
@@ -69,4 +70,4 @@ void updateStabiliserActivity(const StabiliserWants& wants, StabiliserActivity& 
   activity.revealing = wants.reveal;
 }
 
-}  // namespace fx
+}  // namespace fields

@@ -1,9 +1,10 @@
 #pragma once
 // The CPU side of the analysis passes: the uniform values and the decisions the pipeline
 // makes around them. No GL here.
-#include "fields/warm_up.h"
+#include "pass/pixel_size.h"
+#include "pass/warm_up.h"
 
-namespace fx {
+namespace fields {
 
 // Mask pass: the whole frame is the subject when the scope is not a person.
 float maskModeFor(float maskSource, float scope);
@@ -23,16 +24,9 @@ float revealThreshold(float motionSens);
 // Inertia filter: makes its tap disc round on a viewport of this size.
 float inertiaAspectYX(int viewportW, int viewportH);
 
-struct PixelSize {
-  int width = 0;
-  int height = 0;
-  bool operator==(const PixelSize& o) const { return width == o.width && height == o.height; }
-  bool operator!=(const PixelSize& o) const { return !(*this == o); }
-};
-
 // Size of the stabilised input: the input's allocated size (so maxUV stays valid), no
 // larger than the render size when the main program renders at a reduced size.
-PixelSize stabilisedSize(int inputHardwareW, int inputHardwareH, bool internalRender, PixelSize renderSize);
+pass::PixelSize stabilisedSize(int inputHardwareW, int inputHardwareH, bool internalRender, pass::PixelSize renderSize);
 
 // Which of the stabilising and reveal passes the parameters ask for. Absent parameters are
 // given by the caller as their fallbacks: Scope 1 (person), Motion 1, Motion_Mode 0.
@@ -54,6 +48,6 @@ struct StabiliserActivity {
 // pause restarts its warm-up. The stabiliser runs whenever anything is wanted (the reveal
 // compares stabilised frames).
 void updateStabiliserActivity(const StabiliserWants& wants, StabiliserActivity& activity,
-                              WarmUp& stabiliserWarmUp, WarmUp& revealWarmUp);
+                              pass::WarmUp& stabiliserWarmUp, pass::WarmUp& revealWarmUp);
 
-}  // namespace fx
+}  // namespace fields

@@ -1,21 +1,21 @@
 #include "fields/input_stabiliser.h"
 
-#include "fxbase/pass.h"
 #include "glsl_texts.h"
 #include "kit/gl.h"
+#include "pass/draw_pass.h"
 
-namespace fx {
+namespace fields {
 
 bool InputStabiliser::compile(const std::string& passVertex) {
   passVertex_ = passVertex;
   return stabiliser_.compile(passVertex, glsl::fields_stabiliser);
 }
 
-bool InputStabiliser::ensureTargets(const PixelSize& size) {
+bool InputStabiliser::ensureTargets(const pass::PixelSize& size) {
   if (size == size_ && stabilised_.valid()) return true;
   stabilised_.release();
   reveal_.release();
-  size_ = PixelSize{};
+  size_ = pass::PixelSize{};
   stabiliserWarmUp_.restart();
   revealWarmUp_.restart();
   if (!stabilised_.create(size.width, size.height, GL_RGBA8)) {
@@ -43,11 +43,11 @@ bool InputStabiliser::ensureReveal() {
   return true;
 }
 
-void InputStabiliser::run(FrameContext& frame, const kit::Quad& quad, const StabiliserSettings& s) {
+void InputStabiliser::run(pass::FrameContext& frame, const kit::Quad& quad, const StabiliserSettings& s) {
   updateStabiliserActivity(s.wants, activity_, stabiliserWarmUp_, revealWarmUp_);
   if (!s.wants.any()) return;
-  const PixelSize size = stabilisedSize(frame.inputHardwareW, frame.inputHardwareH, frame.internalRender,
-                                        PixelSize{frame.render.width, frame.render.height});
+  const pass::PixelSize size = stabilisedSize(frame.inputHardwareW, frame.inputHardwareH, frame.internalRender,
+                                        pass::PixelSize{frame.render.width, frame.render.height});
   if (!ensureTargets(size)) return;
   const bool revealReady = s.wants.reveal && ensureReveal();
 
@@ -56,7 +56,7 @@ void InputStabiliser::run(FrameContext& frame, const kit::Quad& quad, const Stab
   stabiliser_.setInt("prevTex", 1);
   stabiliser_.setFloat("amin", stabiliserRate(s.edgeSmooth, frame.previousStep));
   stabiliser_.setFloat("warm", stabiliserWarmUp_.warm());
-  drawPass(quad, stabilised_.older(), {{0, frame.input}, {1, stabilised_.newest().texture()}});
+  pass::drawPass(quad, stabilised_.older(), {{0, frame.input}, {1, stabilised_.newest().texture()}});
   stabilised_.flip();
   stabiliserWarmUp_.ran();
 
@@ -69,8 +69,10 @@ void InputStabiliser::run(FrameContext& frame, const kit::Quad& quad, const Stab
     revealProgram_.setFloat("thr", revealThreshold(s.motionSens));
     revealProgram_.setFloat("decay", trailDecay(s.motionDecay, frame.previousStep));
     revealProgram_.setFloat("warm", revealWarmUp_.done() && stabiliserWarmUp_.done() ? 1.0f : 0.0f);
-    drawPass(quad, reveal_.older(),
-             {{0, stabilised_.newest().texture()}, {1, stabilised_.older().texture()}, {2, reveal_.newest().texture()}});
+    pass::drawPass(quad, reveal_.older(),
+                   {{0, stabilised_.newest().texture()},
+                    {1, stabilised_.older().texture()},
+                    {2, reveal_.newest().texture()}});
     reveal_.flip();
     revealWarmUp_.ran();
   }
@@ -84,8 +86,8 @@ void InputStabiliser::release() {
   revealFailed_ = false;
   stabilised_.release();
   reveal_.release();
-  size_ = PixelSize{};
+  size_ = pass::PixelSize{};
   activity_ = StabiliserActivity{};
 }
 
-}  // namespace fx
+}  // namespace fields

@@ -2,13 +2,13 @@
 // Steadies the input's alpha over time at the input's resolution and, for the motion
 // reveal, keeps a fading trail of the pixels that changed.
 #include "fields/field_rules.h"
-#include "fields/warm_up.h"
-#include "fxbase/frame_context.h"
-#include "fxbase/ping_pong.h"
 #include "kit/program.h"
 #include "kit/quad.h"
+#include "pass/frame_context.h"
+#include "pass/ping_pong.h"
+#include "pass/warm_up.h"
 
-namespace fx {
+namespace fields {
 
 struct StabiliserSettings {
   StabiliserWants wants;
@@ -22,23 +22,23 @@ class InputStabiliser {
   bool compile(const std::string& passVertex);
   // Runs the wanted passes. When the stabilising pass ran, frame.input becomes the
   // stabilised picture (same maxUV) for the rest of the frame.
-  void run(FrameContext& frame, const kit::Quad& quad, const StabiliserSettings& settings);
+  void run(pass::FrameContext& frame, const kit::Quad& quad, const StabiliserSettings& settings);
   void release();
 
   // The newest reveal target's texture, or 0 when the reveal pair does not exist.
   unsigned revealTexture() const { return reveal_.valid() ? reveal_.newest().texture() : 0; }
 
  private:
-  bool ensureTargets(const PixelSize& size);
+  bool ensureTargets(const pass::PixelSize& size);
   bool ensureReveal();
 
   std::string passVertex_;
   kit::Program stabiliser_, revealProgram_;
   bool revealFailed_ = false;
-  PingPong stabilised_, reveal_;
-  PixelSize size_;
-  WarmUp stabiliserWarmUp_, revealWarmUp_;
+  pass::PingPong stabilised_, reveal_;
+  pass::PixelSize size_;
+  pass::WarmUp stabiliserWarmUp_, revealWarmUp_;
   StabiliserActivity activity_;
 };
 
-}  // namespace fx
+}  // namespace fields

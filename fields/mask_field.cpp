@@ -1,10 +1,10 @@
 #include "fields/mask_field.h"
 
 #include "fields/field_rules.h"
-#include "fxbase/pass.h"
 #include "glsl_texts.h"
+#include "pass/draw_pass.h"
 
-namespace fx {
+namespace fields {
 
 bool MaskField::compileMaskAndBlur(const std::string& passVertex) {
   return mask_.compile(passVertex, glsl::fields_mask) && blur_.compile(passVertex, glsl::fields_blur);
@@ -14,7 +14,7 @@ bool MaskField::compileSmoothing(const std::string& passVertex) {
   return smoothing_.compile(passVertex, glsl::fields_mask_smoothing);
 }
 
-void MaskField::run(const FrameContext& frame, FieldTargets& t, const kit::Quad& quad, const MaskSettings& s) {
+void MaskField::run(const pass::FrameContext& frame, FieldTargets& t, const kit::Quad& quad, const MaskSettings& s) {
   const float tx = frame.fieldTexelX(), ty = frame.fieldTexelY();
 
   mask_.use();
@@ -23,23 +23,23 @@ void MaskField::run(const FrameContext& frame, FieldTargets& t, const kit::Quad&
   mask_.setVec2("fieldTexel", tx, ty);
   mask_.setFloat("maskMode", s.maskMode);
   mask_.setFloat("lumaKey", s.lumaKey);
-  drawPass(quad, t.field, {{0, frame.input}});
+  pass::drawPass(quad, t.field, {{0, frame.input}});
 
   blur_.use();
   blur_.setInt("src", 0);
   blur_.setVec2("dir", tx, 0.0f);
   blur_.setFloat("passIndex", 0.0f);
-  drawPass(quad, t.scratch, {{0, t.field.texture()}});
+  pass::drawPass(quad, t.scratch, {{0, t.field.texture()}});
   blur_.setVec2("dir", 0.0f, ty);
   blur_.setFloat("passIndex", 1.0f);
-  drawPass(quad, t.field, {{0, t.scratch.texture()}});
+  pass::drawPass(quad, t.field, {{0, t.scratch.texture()}});
 
   smoothing_.use();
   smoothing_.setInt("curTex", 0);
   smoothing_.setInt("prevTex", 1);
   smoothing_.setFloat("amin", maskSmoothingRate(s.edgeSmooth, frame.previousStep));
   smoothing_.setFloat("warm", t.maskWarmUp.warm());
-  drawPass(quad, t.maskHistory.older(), {{0, t.field.texture()}, {1, t.maskHistory.newest().texture()}});
+  pass::drawPass(quad, t.maskHistory.older(), {{0, t.field.texture()}, {1, t.maskHistory.newest().texture()}});
   t.maskHistory.flip();
   t.maskWarmUp.ran();
 }
@@ -50,4 +50,4 @@ void MaskField::release() {
   smoothing_.release();
 }
 
-}  // namespace fx
+}  // namespace fields

@@ -1,11 +1,11 @@
 #pragma once
 // Subject mask: mask pass, horizontal and vertical blur, temporal smoothing.
-#include "fxbase/field_targets.h"
-#include "fxbase/frame_context.h"
+#include "fields/field_targets.h"
 #include "kit/program.h"
 #include "kit/quad.h"
+#include "pass/frame_context.h"
 
-namespace fx {
+namespace fields {
 
 struct MaskSettings {
   float maskMode = 0.0f;  // 0 alpha, 1 luma key, 2 whole frame
@@ -18,11 +18,11 @@ class MaskField {
   // Compiled at different points of initialisation: mask and blur first, smoothing later.
   bool compileMaskAndBlur(const std::string& passVertex);
   bool compileSmoothing(const std::string& passVertex);
-  void run(const FrameContext& frame, FieldTargets& targets, const kit::Quad& quad, const MaskSettings& settings);
+  void run(const pass::FrameContext& frame, FieldTargets& targets, const kit::Quad& quad, const MaskSettings& settings);
   void release();
 
  private:
   kit::Program mask_, blur_, smoothing_;
 };
 
-}  // namespace fx
+}  // namespace fields

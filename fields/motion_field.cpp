@@ -1,14 +1,14 @@
 #include "fields/motion_field.h"
 
 #include "fields/field_rules.h"
-#include "fxbase/pass.h"
 #include "glsl_texts.h"
+#include "pass/draw_pass.h"
 
-namespace fx {
+namespace fields {
 
 bool MotionField::compile(const std::string& passVertex) { return program_.compile(passVertex, glsl::fields_motion); }
 
-void MotionField::run(const FrameContext& frame, FieldTargets& t, const kit::Quad& quad, float motionSens,
+void MotionField::run(const pass::FrameContext& frame, FieldTargets& t, const kit::Quad& quad, float motionSens,
                       float motionDecay) {
   program_.use();
   program_.setInt("inputTexture", 0);
@@ -18,9 +18,9 @@ void MotionField::run(const FrameContext& frame, FieldTargets& t, const kit::Qua
   program_.setFloat("sens", motionSens);
   program_.setFloat("decay", trailDecay(motionDecay, frame.previousStep));
   program_.setFloat("warm", t.motionWarmUp.warm());
-  drawPass(quad, t.motion.older(), {{0, frame.input}, {1, t.motion.newest().texture()}});
+  pass::drawPass(quad, t.motion.older(), {{0, frame.input}, {1, t.motion.newest().texture()}});
   t.motion.flip();
   t.motionWarmUp.ran();
 }
 
-}  // namespace fx
+}  // namespace fields

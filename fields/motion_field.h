@@ -1,16 +1,16 @@
 #pragma once
 // Motion field: where the picture's brightness changed, with a fading trail.
-#include "fxbase/field_targets.h"
-#include "fxbase/frame_context.h"
+#include "fields/field_targets.h"
 #include "kit/program.h"
 #include "kit/quad.h"
+#include "pass/frame_context.h"
 
-namespace fx {
+namespace fields {
 
 class MotionField {
  public:
   bool compile(const std::string& passVertex);
-  void run(const FrameContext& frame, FieldTargets& targets, const kit::Quad& quad, float motionSens,
+  void run(const pass::FrameContext& frame, FieldTargets& targets, const kit::Quad& quad, float motionSens,
            float motionDecay);
   void release() { program_.release(); }
 
@@ -18,4 +18,4 @@ class MotionField {
   kit::Program program_;
 };
 
-}  // namespace fx
+}  // namespace fields

@@ -1,11 +1,11 @@
 #include "fields/physics_field.h"
 
 #include "fields/field_rules.h"
-#include "fxbase/pass.h"
 #include "glsl_texts.h"
 #include "kit/gl.h"
+#include "pass/draw_pass.h"
 
-namespace fx {
+namespace fields {
 
 bool PhysicsField::compilePhysics(const std::string& passVertex) {
   return physics_.compile(passVertex, glsl::fields_physics);
@@ -15,7 +15,7 @@ bool PhysicsField::compileInertiaFilter(const std::string& passVertex) {
   return inertiaFilter_.compile(passVertex, glsl::fields_inertia_filter);
 }
 
-void PhysicsField::run(const FrameContext& frame, FieldTargets& t, const kit::Quad& quad, float inertia) {
+void PhysicsField::run(const pass::FrameContext& frame, FieldTargets& t, const kit::Quad& quad, float inertia) {
   if (!stateFbo_) glGenFramebuffers(1, &stateFbo_);
   glBindFramebuffer(GL_FRAMEBUFFER, stateFbo_);
   // Output 0 is the body/spring state the effects read, output 1 its companion.
@@ -33,18 +33,18 @@ void PhysicsField::run(const FrameContext& frame, FieldTargets& t, const kit::Qu
   physics_.setFloat("warm", t.physicsWarmUp.warm());
   physics_.setFloat("inertia", inertia);
   physics_.setFloat("stage", 1.0f);
-  drawPass(quad, stateFbo_, 0, 0, t.width, t.height,
+  pass::drawPass(quad, stateFbo_, 0, 0, t.width, t.height,
            {{0, t.maskHistory.newest().texture()}, {1, t.phys.newest().texture()}, {2, t.physV.newest().texture()}});
   t.phys.flip();
   t.physV.flip();
   t.physicsWarmUp.ran();
 }
 
-void PhysicsField::runInertiaFilter(const FrameContext& frame, FieldTargets& t, const kit::Quad& quad) {
+void PhysicsField::runInertiaFilter(const pass::FrameContext& frame, FieldTargets& t, const kit::Quad& quad) {
   inertiaFilter_.use();
   inertiaFilter_.setInt("physTex", 0);
   inertiaFilter_.setFloat("aspYX", inertiaAspectYX(frame.viewport[2], frame.viewport[3]));
-  drawPass(quad, t.inertia, {{0, t.phys.newest().texture()}});
+  pass::drawPass(quad, t.inertia, {{0, t.phys.newest().texture()}});
 }
 
 void PhysicsField::release() {
@@ -54,4 +54,4 @@ void PhysicsField::release() {
   stateFbo_ = 0;
 }
 
-}  // namespace fx
+}  // namespace fields

@@ -1,21 +1,21 @@
 #pragma once
 // Body velocity and the inertial spring, and the optional low-pass of the spring for large
 // renders. One draw writes both halves of the physics state.
-#include "fxbase/field_targets.h"
-#include "fxbase/frame_context.h"
+#include "fields/field_targets.h"
 #include "kit/program.h"
 #include "kit/quad.h"
+#include "pass/frame_context.h"
 
-namespace fx {
+namespace fields {
 
 class PhysicsField {
  public:
   bool compilePhysics(const std::string& passVertex);
   bool compileInertiaFilter(const std::string& passVertex);
   // Both physics stages; reads this frame's mask and last frame's physics state.
-  void run(const FrameContext& frame, FieldTargets& targets, const kit::Quad& quad, float inertia);
+  void run(const pass::FrameContext& frame, FieldTargets& targets, const kit::Quad& quad, float inertia);
   // Low-passes the displacement into the inertia target.
-  void runInertiaFilter(const FrameContext& frame, FieldTargets& targets, const kit::Quad& quad);
+  void runInertiaFilter(const pass::FrameContext& frame, FieldTargets& targets, const kit::Quad& quad);
   void release();
 
  private:
@@ -23,4 +23,4 @@ class PhysicsField {
   unsigned stateFbo_ = 0;  // framebuffer with the two state targets attached for the draw
 };
 
-}  // namespace fx
+}  // namespace fields

@@ -5,7 +5,7 @@
 
 namespace fx {
 
-FXBase::FXBase() : perf_(std::make_unique<PerfMonitor>(&kit::pluginInfo)) {
+FXBase::FXBase() : perf_(std::make_unique<diagnostics::PerfMonitor>(kit::pluginNameField(kit::pluginInfo()))) {
   SetMinInputs(1);
   SetMaxInputs(1);
 }
@@ -41,7 +41,7 @@ void FXBase::EnableState(float scale, int iterations) {
 }
 
 ffgl::FFResult FXBase::Init() {
-  const std::string passVertex = glsl::fxbase_pass_vertex;
+  const std::string passVertex = glsl::pass_quad_vertex;
   memory_.configure(historyConfig_, preConfig_, stateConfig_);
   const bool ok = mask_.compileMaskAndBlur(passVertex) &&
                   (!frameworkMotion_ || motion_.compile(passVertex)) &&

@@ -6,16 +6,16 @@
 
 #include "debris/debris_stage.h"
 #include "diagnostics/perf_monitor.h"
+#include "fields/field_targets.h"
 #include "fields/input_stabiliser.h"
 #include "fields/mask_field.h"
 #include "fields/motion_field.h"
 #include "fields/physics_field.h"
-#include "fxbase/field_targets.h"
-#include "fxbase/frame_context.h"
 #include "fxbase/memory_passes.h"
-#include "fxbase/render_rules.h"
-#include "fxbase/target_pool.h"
 #include "kit/plugin.h"
+#include "pass/frame_context.h"
+#include "pass/render_rules.h"
+#include "pass/target_pool.h"
 
 namespace fx {
 
@@ -56,9 +56,9 @@ class FXBase : public kit::Plugin {
   virtual void AfterFields() {}
 
   // State a derived effect or a test may look at.
-  const FieldTargets& Fields() const { return fields_; }
-  const FrameContext& LastFrame() const { return frame_; }
-  const DebrisStage& Debris() const { return debris_; }
+  const fields::FieldTargets& Fields() const { return fields_; }
+  const pass::FrameContext& LastFrame() const { return frame_; }
+  const debris::DebrisStage& Debris() const { return debris_; }
 
  private:
   float ParamOr(const char* name, float fallback) const;
@@ -79,25 +79,25 @@ class FXBase : public kit::Plugin {
   StateConfig stateConfig_;
 
   // GL objects, made in Init and Render, released in Clean.
-  MaskField mask_;
-  MotionField motion_;
-  PhysicsField physics_;
-  InputStabiliser stabiliser_;
+  fields::MaskField mask_;
+  fields::MotionField motion_;
+  fields::PhysicsField physics_;
+  fields::InputStabiliser stabiliser_;
   MemoryPasses memory_;
-  DebrisStage debris_;
+  debris::DebrisStage debris_;
   kit::Program copyProgram_;
   bool copyFailed_ = false;
-  PoolHolder scaled_;
-  FieldTargets fields_;
+  pass::PoolHolder scaled_;
+  fields::FieldTargets fields_;
 
   // Per-frame state.
-  FrameContext frame_;
-  FrameStep frameStep_;
-  BeatClock beatClock_;
+  pass::FrameContext frame_;
+  pass::FrameStep frameStep_;
+  pass::BeatClock beatClock_;
   bool debrisFrame_ = false;
   bool drewScaled_ = false;
 
-  std::unique_ptr<PerfMonitor> perf_;
+  std::unique_ptr<diagnostics::PerfMonitor> perf_;
 };
 
 }  // namespace fx

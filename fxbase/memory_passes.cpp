@@ -1,8 +1,8 @@
 #include "fxbase/memory_passes.h"
 
-#include "fxbase/pass.h"
 #include "glsl_texts.h"
 #include "kit/gl.h"
+#include "pass/draw_pass.h"
 
 namespace fx {
 
@@ -14,12 +14,12 @@ constexpr unsigned kStateUnit = 8;
 constexpr unsigned kFirstEchoUnit = 9;
 
 // Every memory group ends where the frame expects it: the host's framebuffer, the saved viewport.
-void restoreHostOutput(const FrameContext& frame) {
+void restoreHostOutput(const pass::FrameContext& frame) {
   glBindFramebuffer(GL_FRAMEBUFFER, frame.hostFbo);
   glViewport(frame.viewport[0], frame.viewport[1], frame.viewport[2], frame.viewport[3]);
 }
 
-void setTexel(kit::Program& program, const char* uniform, const PixelSize& size) {
+void setTexel(kit::Program& program, const char* uniform, const pass::PixelSize& size) {
   program.setVec2(uniform, 1.0f / static_cast<float>(size.width), 1.0f / static_cast<float>(size.height));
 }
 
@@ -45,7 +45,7 @@ bool MemoryPasses::compileState(const std::string& vertex, const std::string& fr
 
 // ---- echo history ----------------------------------------------------------------------
 
-bool MemoryPasses::ensureEchoRing(const PixelSize& size, int slots) {
+bool MemoryPasses::ensureEchoRing(const pass::PixelSize& size, int slots) {
   bool complete = true;
   for (int i = 0; i < slots; ++i) complete = complete && echoes_[i].valid();
   if (size == echoSize_ && complete) return false;
@@ -56,15 +56,16 @@ bool MemoryPasses::ensureEchoRing(const PixelSize& size, int slots) {
     echoSize_ = size;
   } else {
     for (kit::RenderTarget& slot : echoes_) slot.release();
-    echoSize_ = PixelSize{};
+    echoSize_ = pass::PixelSize{};
   }
   return true;
 }
 
-void MemoryPasses::runHistory(const FrameContext& frame, const kit::Quad& quad, const MemoryInputs& inputs) {
+void MemoryPasses::runHistory(const pass::FrameContext& frame, const kit::Quad& quad, const MemoryInputs& inputs) {
   const int slots = echoSlotCount(history_.count);
   if (slots == 0) return;
-  const bool reallocated = ensureEchoRing(cappedMemorySize(frame.viewport[2], frame.viewport[3], history_.scale), slots);
+  const bool reallocated =
+      ensureEchoRing(cappedMemorySize(frame.viewport[2], frame.viewport[3], history_.scale), slots);
   const EchoCapture capture =
       echoSchedule_.plan(frame.hostTime, captureInterval(inputs.delay, history_.interval), slots, reallocated,
                          echoRingExists() && inputCopy_.valid());
@@ -73,14 +74,14 @@ void MemoryPasses::runHistory(const FrameContext& frame, const kit::Quad& quad, 
   inputCopy_.setInt("inputTexture", 0);
   inputCopy_.setVec2("maxUV", frame.maxU, frame.maxV);
   for (int i = capture.first; i < capture.first + capture.count; ++i) {
-    drawPass(quad, echoes_[i], {{0, frame.input}});
+    pass::drawPass(quad, echoes_[i], {{0, frame.input}});
   }
   restoreHostOutput(frame);
 }
 
 // ---- pre pass --------------------------------------------------------------------------
 
-bool MemoryPasses::ensurePreTarget(const PixelSize& size) {
+bool MemoryPasses::ensurePreTarget(const pass::PixelSize& size) {
   if (size == preSize_ && preTarget_.valid()) return true;
   // A fixed size is the effect asking for exact values (lookup tables, data), so full floats.
   const unsigned format = pre_.fixedW > 0 ? GL_RGBA32F : GL_RGBA16F;
@@ -89,14 +90,14 @@ bool MemoryPasses::ensurePreTarget(const PixelSize& size) {
     return true;
   }
   preTarget_.release();
-  preSize_ = PixelSize{};
+  preSize_ = pass::PixelSize{};
   return false;
 }
 
-void MemoryPasses::sendFieldUniforms(kit::Program& program, const FrameContext& frame, const MemoryInputs& inputs,
-                                     kit::Plugin& plugin, float resolutionW, float resolutionH) {
-  plugin.SendDefaultUniforms(program);
-  plugin.SendParameterUniforms(program);
+void MemoryPasses::sendFieldUniforms(kit::Program& program, const pass::FrameContext& frame, const MemoryInputs& inputs,
+                                     const kit::StandardUniforms& uniforms, float resolutionW,
+                                     float resolutionH) {
+  uniforms.send(program);
   program.setVec2("resolution", resolutionW, resolutionH);
   program.setInt("inputTexture", 0);
   program.setVec2("maxUV", frame.maxU, frame.maxV);
@@ -107,23 +108,23 @@ void MemoryPasses::sendFieldUniforms(kit::Program& program, const FrameContext& 
   program.setInt("physField", 5);
 }
 
-void MemoryPasses::runPre(const FrameContext& frame, const kit::Quad& quad, const MemoryInputs& inputs,
-                          kit::Plugin& plugin) {
+void MemoryPasses::runPre(const pass::FrameContext& frame, const kit::Quad& quad, const MemoryInputs& inputs,
+                          const kit::StandardUniforms& uniforms) {
   if (!pre_.enabled || !preProgram_.valid()) return;
   if (!ensurePreTarget(preSize(frame.render.width, frame.render.height, pre_))) return;
   preProgram_.use();
-  sendFieldUniforms(preProgram_, frame, inputs, plugin, static_cast<float>(frame.render.width),
+  sendFieldUniforms(preProgram_, frame, inputs, uniforms, static_cast<float>(frame.render.width),
                     static_cast<float>(frame.render.height));
   setTexel(preProgram_, "preTexel", preSize_);
   // Not cleared: the draw covers every texel.
-  drawPass(quad, preTarget_,
+  pass::drawPass(quad, preTarget_,
            {{0, frame.input}, {1, inputs.maskTexture}, {3, inputs.motionTexture}, {5, inputs.physTexture}});
   restoreHostOutput(frame);
 }
 
 // ---- state passes ----------------------------------------------------------------------
 
-bool MemoryPasses::ensureStatePair(const PixelSize& size, bool* reallocated) {
+bool MemoryPasses::ensureStatePair(const pass::PixelSize& size, bool* reallocated) {
   *reallocated = false;
   if (size == stateSize_ && statePair_.valid()) return true;
   if (statePair_.create(size.width, size.height, GL_RGBA16F)) {
@@ -132,12 +133,12 @@ bool MemoryPasses::ensureStatePair(const PixelSize& size, bool* reallocated) {
     return true;
   }
   statePair_.release();
-  stateSize_ = PixelSize{};
+  stateSize_ = pass::PixelSize{};
   return false;
 }
 
-void MemoryPasses::runState(const FrameContext& frame, const kit::Quad& quad, const MemoryInputs& inputs,
-                            kit::Plugin& plugin) {
+void MemoryPasses::runState(const pass::FrameContext& frame, const kit::Quad& quad, const MemoryInputs& inputs,
+                            const kit::StandardUniforms& uniforms) {
   if (!state_.enabled || !stateProgram_.valid()) return;
   bool reallocated = false;
   ensureStatePair(cappedMemorySize(frame.viewport[2], frame.viewport[3], state_.scale), &reallocated);
@@ -149,7 +150,7 @@ void MemoryPasses::runState(const FrameContext& frame, const kit::Quad& quad, co
   for (int i = 0; i < state_.iterations; ++i) {
     stateProgram_.use();
     stateProgram_.setInt("stateIter", i);
-    sendFieldUniforms(stateProgram_, frame, inputs, plugin, static_cast<float>(frame.viewport[2]),
+    sendFieldUniforms(stateProgram_, frame, inputs, uniforms, static_cast<float>(frame.viewport[2]),
                       static_cast<float>(frame.viewport[3]));
     stateProgram_.setInt("stateTex", static_cast<int>(kStateUnit));
     setTexel(stateProgram_, "stateTexel", stateSize_);
@@ -158,7 +159,7 @@ void MemoryPasses::runState(const FrameContext& frame, const kit::Quad& quad, co
       stateProgram_.setInt("preTex", static_cast<int>(kPreUnit));
       setTexel(stateProgram_, "preTexel", preSize_);
     }
-    drawPass(quad, statePair_.older(),
+    pass::drawPass(quad, statePair_.older(),
              {{0, frame.input},
               {1, inputs.maskTexture},
               {3, inputs.motionTexture},
@@ -172,7 +173,7 @@ void MemoryPasses::runState(const FrameContext& frame, const kit::Quad& quad, co
 
 // ---- main pass -------------------------------------------------------------------------
 
-void MemoryPasses::bindForMain(kit::Program& main, const FrameContext& frame) {
+void MemoryPasses::bindForMain(kit::Program& main, const pass::FrameContext& frame) {
   static const char* const kEchoNames[kEchoSlots] = {"echoTex0", "echoTex1", "echoTex2", "echoTex3"};
   const int slots = echoSlotCount(history_.count);
   boundEchoes_ = slots > 0 && echoRingExists();
@@ -186,7 +187,7 @@ void MemoryPasses::bindForMain(kit::Program& main, const FrameContext& frame) {
     echoSchedule_.ages(frame.hostTime, slots, ages);
     main.setVec4("echoAge", ages[0], ages[1], ages[2], ages[3]);
     main.setInt("echoCount", slots);
-    bindTextures({{kFirstEchoUnit, textures[0]},
+    pass::bindTextures({{kFirstEchoUnit, textures[0]},
                   {kFirstEchoUnit + 1, textures[1]},
                   {kFirstEchoUnit + 2, textures[2]},
                   {kFirstEchoUnit + 3, textures[3]}});
@@ -195,23 +196,24 @@ void MemoryPasses::bindForMain(kit::Program& main, const FrameContext& frame) {
   if (boundPre_) {
     main.setInt("preTex", static_cast<int>(kPreUnit));
     setTexel(main, "preTexel", preSize_);
-    bindTextures({{kPreUnit, preTarget_.texture()}});
+    pass::bindTextures({{kPreUnit, preTarget_.texture()}});
   }
   boundState_ = statePairExists();
   if (boundState_) {
     main.setInt("stateTex", static_cast<int>(kStateUnit));
     setTexel(main, "stateTexel", stateSize_);
     main.setFloat("stateDt", stateClock_.dt());
-    bindTextures({{kStateUnit, statePair_.newest().texture()}});
+    pass::bindTextures({{kStateUnit, statePair_.newest().texture()}});
   }
 }
 
 void MemoryPasses::unbindForMain() {
   if (boundEchoes_) {
-    unbindTextures({{kFirstEchoUnit, 0}, {kFirstEchoUnit + 1, 0}, {kFirstEchoUnit + 2, 0}, {kFirstEchoUnit + 3, 0}});
+    pass::unbindTextures(
+        {{kFirstEchoUnit, 0}, {kFirstEchoUnit + 1, 0}, {kFirstEchoUnit + 2, 0}, {kFirstEchoUnit + 3, 0}});
   }
-  if (boundPre_) unbindTextures({{kPreUnit, 0}});
-  if (boundState_) unbindTextures({{kStateUnit, 0}});
+  if (boundPre_) pass::unbindTextures({{kPreUnit, 0}});
+  if (boundState_) pass::unbindTextures({{kStateUnit, 0}});
   boundEchoes_ = boundPre_ = boundState_ = false;
 }
 
@@ -220,12 +222,12 @@ void MemoryPasses::release() {
   preProgram_.release();
   stateProgram_.release();
   for (kit::RenderTarget& slot : echoes_) slot.release();
-  echoSize_ = PixelSize{};
+  echoSize_ = pass::PixelSize{};
   echoSchedule_.forget();
   preTarget_.release();
-  preSize_ = PixelSize{};
+  preSize_ = pass::PixelSize{};
   statePair_.release();
-  stateSize_ = PixelSize{};
+  stateSize_ = pass::PixelSize{};
   stateClock_.forget();
   boundEchoes_ = boundPre_ = boundState_ = false;
 }

@@ -3,14 +3,14 @@
 // a pre pass drawn smaller, and state passes that persist from frame to frame.
 #include <string>
 
-#include "fxbase/frame_context.h"
 #include "fxbase/memory_config.h"
 #include "fxbase/memory_rules.h"
-#include "fxbase/ping_pong.h"
-#include "kit/plugin.h"
 #include "kit/program.h"
 #include "kit/quad.h"
 #include "kit/render_target.h"
+#include "kit/standard_uniforms.h"
+#include "pass/frame_context.h"
+#include "pass/ping_pong.h"
 
 namespace fx {
 
@@ -34,32 +34,33 @@ class MemoryPasses {
   bool compilePre(const std::string& vertex, const std::string& fragment);
   bool compileState(const std::string& vertex, const std::string& fragment);
 
-  // The three pass groups, in frame order. `plugin` sends the kit's default and parameter
-  // uniforms to the pre and state programs. Each leaves the host's framebuffer bound with
-  // the saved viewport.
-  void runHistory(const FrameContext& frame, const kit::Quad& quad, const MemoryInputs& inputs);
-  void runPre(const FrameContext& frame, const kit::Quad& quad, const MemoryInputs& inputs, kit::Plugin& plugin);
-  void runState(const FrameContext& frame, const kit::Quad& quad, const MemoryInputs& inputs, kit::Plugin& plugin);
+  // The three pass groups, in frame order. The pre and state programs get the kit's
+  // `uniforms` first. Each leaves the host's framebuffer bound with the saved viewport.
+  void runHistory(const pass::FrameContext& frame, const kit::Quad& quad, const MemoryInputs& inputs);
+  void runPre(const pass::FrameContext& frame, const kit::Quad& quad, const MemoryInputs& inputs,
+              const kit::StandardUniforms& uniforms);
+  void runState(const pass::FrameContext& frame, const kit::Quad& quad, const MemoryInputs& inputs,
+              const kit::StandardUniforms& uniforms);
 
   // Binds echoes, pre and state for the main program (units 9-12, 4, 8) and sets their
   // uniforms; unbindForMain unbinds the same units.
-  void bindForMain(kit::Program& main, const FrameContext& frame);
+  void bindForMain(kit::Program& main, const pass::FrameContext& frame);
   void unbindForMain();
 
   void release();
 
  private:
   // True when the ring was made again (a reset), whether or not every slot could be created.
-  bool ensureEchoRing(const PixelSize& size, int slots);
+  bool ensureEchoRing(const pass::PixelSize& size, int slots);
   // True when the target or pair exists at `size` after the call.
-  bool ensurePreTarget(const PixelSize& size);
-  bool ensureStatePair(const PixelSize& size, bool* reallocated);
+  bool ensurePreTarget(const pass::PixelSize& size);
+  bool ensureStatePair(const pass::PixelSize& size, bool* reallocated);
   bool echoRingExists() const { return echoSize_.width > 0; }
   bool preTargetExists() const { return pre_.enabled && preSize_.width > 0 && preTarget_.valid(); }
   bool statePairExists() const { return state_.enabled && stateSize_.width > 0 && statePair_.valid(); }
   // Framework inputs shared by the pre and state programs, after the kit's uniforms.
-  void sendFieldUniforms(kit::Program& program, const FrameContext& frame, const MemoryInputs& inputs,
-                         kit::Plugin& plugin, float resolutionW, float resolutionH);
+  void sendFieldUniforms(kit::Program& program, const pass::FrameContext& frame, const MemoryInputs& inputs,
+                         const kit::StandardUniforms& uniforms, float resolutionW, float resolutionH);
 
   HistoryConfig history_;
   PreConfig pre_;
@@ -68,14 +69,14 @@ class MemoryPasses {
   kit::Program inputCopy_, preProgram_, stateProgram_;
 
   kit::RenderTarget echoes_[kEchoSlots];
-  PixelSize echoSize_;
+  pass::PixelSize echoSize_;
   EchoSchedule echoSchedule_;
 
   kit::RenderTarget preTarget_;
-  PixelSize preSize_;
+  pass::PixelSize preSize_;
 
-  PingPong statePair_;
-  PixelSize stateSize_;
+  pass::PingPong statePair_;
+  pass::PixelSize stateSize_;
   StateClock stateClock_;
 
   // Units bound for the main pass, to unbind after its draw.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fxbase/render_rules.h"
+#include "pass/render_rules.h"
 
 namespace fx {
 
@@ -16,7 +16,7 @@ constexpr float kPreLineFloor = 720.0f;
 constexpr double kMinCaptureInterval = 0.02;
 
 // Shrinks both sides by one factor so that w * h stays within `cap`; truncates.
-PixelSize capPixels(int w, int h, double cap) {
+pass::PixelSize capPixels(int w, int h, double cap) {
   const double ratio = static_cast<double>(w) * static_cast<double>(h) / cap;
   if (ratio <= 1.0) return {w, h};
   const double k = 1.0 / std::sqrt(ratio);
@@ -30,12 +30,12 @@ int scaledSide(float side) { return std::max(kMinSide, static_cast<int>(std::lro
 
 int echoSlotCount(int configuredCount) { return std::clamp(configuredCount, 0, kEchoSlots); }
 
-PixelSize cappedMemorySize(int viewportW, int viewportH, float scale) {
+pass::PixelSize cappedMemorySize(int viewportW, int viewportH, float scale) {
   return capPixels(scaledSide(static_cast<float>(viewportW) * scale), scaledSide(static_cast<float>(viewportH) * scale),
                    kMemoryPixelCap);
 }
 
-PixelSize preSize(int renderW, int renderH, const PreConfig& config) {
+pass::PixelSize preSize(int renderW, int renderH, const PreConfig& config) {
   if (config.fixedW > 0) return {config.fixedW, config.fixedH};
   const float rw = static_cast<float>(renderW), rh = static_cast<float>(renderH);
   float s = config.scale;
@@ -102,16 +102,16 @@ void EchoSchedule::forget() {
 bool StateClock::advance(double now, bool reallocated) {
   const double gap = now - lastUpdate_;
   const bool restart = lastUpdate_ < 0.0 || gap < 0.0 || gap > kPauseLimit || reallocated;
-  dt_ = restart ? FrameStep::kDefault
-                : static_cast<float>(std::clamp(gap, static_cast<double>(FrameStep::kMin),
-                                                static_cast<double>(FrameStep::kMax)));
+  dt_ = restart ? pass::FrameStep::kDefault
+                : static_cast<float>(std::clamp(gap, static_cast<double>(pass::FrameStep::kMin),
+                                                static_cast<double>(pass::FrameStep::kMax)));
   lastUpdate_ = now;
   return restart;
 }
 
 void StateClock::forget() {
   lastUpdate_ = -1.0;
-  dt_ = FrameStep::kDefault;
+  dt_ = pass::FrameStep::kDefault;
 }
 
 }  // namespace fx

@@ -1,8 +1,8 @@
 #pragma once
 // Size and timing rules of the memory passes (echo ring, pre target, state pair), as plain
 // functions and small bookkeeping types without GL.
-#include "fields/field_rules.h"
 #include "fxbase/memory_config.h"
+#include "pass/pixel_size.h"
 
 namespace fx {
 
@@ -13,11 +13,11 @@ int echoSlotCount(int configuredCount);
 
 // Echo and state size: the viewport times `scale`, at least 8 each way, and never more than
 // 1920 x 1080 pixels' worth (both sides shrunk by the same factor).
-PixelSize cappedMemorySize(int viewportW, int viewportH, float scale);
+pass::PixelSize cappedMemorySize(int viewportW, int viewportH, float scale);
 
 // Pre size for a render size: never fewer lines than min(720, render height) unless the
 // effect fixed the size, and never more pixels than max(4096, pixel cap).
-PixelSize preSize(int renderW, int renderH, const PreConfig& config);
+pass::PixelSize preSize(int renderW, int renderH, const PreConfig& config);
 
 // Ring slot that echo unit i (0 = newest) shows; units past the oldest repeat the oldest.
 int echoSlotFor(int unit, int cursor, int count);

@@ -7,10 +7,10 @@
 #include "diagnostics/pass_timer.h"
 #include "fields/field_rules.h"
 #include "fxbase/fx_base.h"
-#include "fxbase/pass.h"
 #include "glsl_texts.h"
 #include "kit/gl.h"
 #include "kit/scoped.h"
+#include "pass/draw_pass.h"
 
 namespace fx {
 
@@ -29,19 +29,19 @@ ffgl::FFResult FXBase::Render(ffgl::ProcessOpenGLStruct* frame) {
   const ffgl::FFGLTextureStruct& in = *frame->inputTextures[0];
   // Every pass binds its own framebuffer; the host's bindings come back at the end.
   kit::ScopedFramebuffer keepHostBindings;
-  PassTimer& timer = processPassTimer();
+  diagnostics::PassTimer& timer = diagnostics::processPassTimer();
 
-  FrameContext& f = frame_;
+  pass::FrameContext& f = frame_;
   f.hostFbo = frame->HostFBO;
   f.outputW = std::max<int>(1, static_cast<int>(std::min<std::uint32_t>(ViewportWidth(), 1u << 30)));
   f.outputH = std::max<int>(1, static_cast<int>(std::min<std::uint32_t>(ViewportHeight(), 1u << 30)));
-  f.fieldH = fieldHeight(f.outputW, f.outputH);
+  f.fieldH = pass::fieldHeight(f.outputW, f.outputH);
   bool reallocated = false;
   if (!fields_.ensure(f.fieldH, frameworkMotion_, genericInertia_, &reallocated)) return ffgl::FF_FAIL;
   if (reallocated) frameStep_.forgetPrevious();
 
-  MaskSettings mask;
-  mask.maskMode = maskModeFor(ParamOr("Mask_Source", 0.0f), ParamOr("Scope", 1.0f));
+  fields::MaskSettings mask;
+  mask.maskMode = fields::maskModeFor(ParamOr("Mask_Source", 0.0f), ParamOr("Scope", 1.0f));
   mask.lumaKey = ParamOr("Luma_Key", 0.12f);
 
   glGetIntegerv(GL_VIEWPORT, f.viewport);
@@ -53,10 +53,10 @@ ffgl::FFResult FXBase::Render(ffgl::ProcessOpenGLStruct* frame) {
   f.maxV = static_cast<float>(in.Height) / static_cast<float>(f.inputHardwareH);
   const int renderScaleIndex = Params().find("Render_Scale");
   const float renderScaleValue = renderScaleIndex >= 0 ? Params().value(static_cast<std::uint32_t>(renderScaleIndex)) : 0.0f;
-  f.scale = renderScale(renderScaleIndex >= 0 ? &renderScaleValue : nullptr, f.viewport[2], f.viewport[3]);
-  f.render = renderSize(f.viewport[2], f.viewport[3], f.scale);
-  f.internalRender = isInternalRender(f.scale);
-  f.inertiaPreWanted = inertiaPreFilterWanted(genericInertia_, f.render);
+  f.scale = pass::renderScale(renderScaleIndex >= 0 ? &renderScaleValue : nullptr, f.viewport[2], f.viewport[3]);
+  f.render = pass::renderSize(f.viewport[2], f.viewport[3], f.scale);
+  f.internalRender = pass::isInternalRender(f.scale);
+  f.inertiaPreWanted = pass::inertiaPreFilterWanted(genericInertia_, f.render);
   f.hostTime = Clock().hostTime();
   f.previousStep = frameStep_.value();
 
@@ -90,9 +90,9 @@ ffgl::FFResult FXBase::Render(ffgl::ProcessOpenGLStruct* frame) {
   timer.mark(kHist);
   memory_.runHistory(f, ScreenQuad(), memoryInputs);
   timer.mark(kPre);
-  memory_.runPre(f, ScreenQuad(), memoryInputs, *this);
+  memory_.runPre(f, ScreenQuad(), memoryInputs, Uniforms());
   timer.mark(kState);
-  memory_.runState(f, ScreenQuad(), memoryInputs, *this);
+  memory_.runState(f, ScreenQuad(), memoryInputs, Uniforms());
 
   timer.mark(kMain);
   RunMainPass();
@@ -102,7 +102,7 @@ ffgl::FFResult FXBase::Render(ffgl::ProcessOpenGLStruct* frame) {
 
   timer.mark(kDebris);
   if (debrisFrame_) {
-    DebrisInputs d;
+    debris::DebrisInputs d;
     d.maskTexture = fields_.maskHistory.newest().texture();
     d.physTexture = fields_.phys.newest().texture();
     d.useMotion = frameworkMotion_;
@@ -123,23 +123,23 @@ ffgl::FFResult FXBase::Render(ffgl::ProcessOpenGLStruct* frame) {
 }
 
 void FXBase::RunStabilisation() {
-  StabiliserSettings s;
+  fields::StabiliserSettings s;
   const float motionMode = frameworkMotion_ ? ParamOr("Motion_Mode", 0.0f) : 0.0f;
   const float motion = frameworkMotion_ ? ParamOr("Motion", 1.0f) : 1.0f;
   s.edgeSmooth = ParamOr("Edge_Smooth", 0.8f);
-  s.wants = stabiliserWants(frameworkMotion_, motionMode, motion, ParamOr("Scope", 1.0f), s.edgeSmooth);
+  s.wants = fields::stabiliserWants(frameworkMotion_, motionMode, motion, ParamOr("Scope", 1.0f), s.edgeSmooth);
   s.motionSens = ParamOr("Motion_Sens", 0.6f);
   s.motionDecay = ParamOr("Motion_Decay", 0.92f);
   stabiliser_.run(frame_, ScreenQuad(), s);
 }
 
 bool FXBase::ChooseMainTarget(const kit::RenderTarget** target) {
-  FrameContext& f = frame_;
+  pass::FrameContext& f = frame_;
   *target = nullptr;
   debrisFrame_ = false;
   drewScaled_ = false;
   // ensure takes the pass vertex text as a string: made once, not as a temporary per frame.
-  static const std::string passVertex = glsl::fxbase_pass_vertex;
+  static const std::string passVertex = glsl::pass_quad_vertex;
   const int material = roundedOption(ParamOr("Material", 0.0f));
   if (material != 0 && ParamOr("Debris", 0.0f) > 0.001f &&
       debris_.ensure(f.render.width, f.render.height, passVertex) && debris_.sourceTarget()) {
@@ -149,7 +149,7 @@ bool FXBase::ChooseMainTarget(const kit::RenderTarget** target) {
   }
   if (f.internalRender) {
     if (!copyProgram_.valid() && !copyFailed_) {
-      copyFailed_ = !copyProgram_.compile(glsl::fxbase_pass_vertex, glsl::fxbase_plain_copy);
+      copyFailed_ = !copyProgram_.compile(glsl::pass_quad_vertex, glsl::fxbase_plain_copy);
     }
     if (copyProgram_.valid() && scaled_.acquire(f.render.width, f.render.height)) {
       drewScaled_ = true;
@@ -161,7 +161,7 @@ bool FXBase::ChooseMainTarget(const kit::RenderTarget** target) {
 }
 
 void FXBase::RunMainPass() {
-  FrameContext& f = frame_;
+  pass::FrameContext& f = frame_;
   const kit::RenderTarget* target = nullptr;
   const bool internal = ChooseMainTarget(&target);
   if (internal) {
@@ -195,7 +195,7 @@ void FXBase::RunMainPass() {
   const unsigned revealTex = frameworkMotion_ ? stabiliser_.revealTexture() : 0;
   if (revealTex) main.setInt("revealField", 6);
 
-  const std::initializer_list<TextureUnit> units = {
+  const std::initializer_list<pass::TextureUnit> units = {
       {0, f.input},
       {1, fields_.maskHistory.newest().texture()},
       {3, motionTex},
@@ -203,23 +203,23 @@ void FXBase::RunMainPass() {
       {6, revealTex},
       {15, bindInertia ? fields_.inertia.texture() : 0u},
   };
-  bindTextures(units);
+  pass::bindTextures(units);
   memory_.bindForMain(main, f);
   BeforeMainDraw();
   ScreenQuad().draw();
   AfterMainDraw();
   memory_.unbindForMain();
-  unbindTextures(units);
+  pass::unbindTextures(units);
   if (internal) glBindFramebuffer(GL_FRAMEBUFFER, f.hostFbo);
 }
 
 void FXBase::RunBlit() {
-  const FrameContext& f = frame_;
+  const pass::FrameContext& f = frame_;
   const kit::RenderTarget* target = scaled_.target();
   if (!target) return;
   copyProgram_.use();
   copyProgram_.setInt("src", 0);
-  drawPass(ScreenQuad(), f.hostFbo, f.viewport[0], f.viewport[1], f.viewport[2], f.viewport[3],
+  pass::drawPass(ScreenQuad(), f.hostFbo, f.viewport[0], f.viewport[1], f.viewport[2], f.viewport[3],
            {{0, target->texture()}});
 }
 

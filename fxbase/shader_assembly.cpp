@@ -45,12 +45,12 @@ const char* bit(bool on) { return on ? "1" : "0"; }
 // Pre and state programs share the declarations effect code may touch, without the
 // main program's inertia inputs.
 std::string memoryPassText(const char* define, const std::string& effectText, const char* entry) {
-  std::string body = commonLibraryText();
+  std::string body = shaders::commonLibraryText();
   body += replaceFirst(effectText, kEffectMain, "void fxUnusedMainTarn()");
   body += entry;
   std::string text = std::string("#define ") + define + " 1\n";
   text += "vec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n";
-  text += safeMathText();
+  text += shaders::safeMathText();
   text += safeMathRewrite(std::move(body));
   return text;
 }
@@ -95,17 +95,17 @@ std::string assembleMainText(const std::string& effectText, const AssemblySwitch
       "uniform sampler2D revealField;\n"
       "uniform sampler2D inertiaField;\n"
       "uniform float fxInertiaPre;\n";
-  text += safeMathText();
-  text += safeMathRewrite(commonLibraryText() + effect + wrapperMainText());
+  text += shaders::safeMathText();
+  text += safeMathRewrite(shaders::commonLibraryText() + effect + shaders::wrapperMainText());
   return text;
 }
 
 std::string assemblePreText(const std::string& effectText) {
-  return memoryPassText("FX_PRE", effectText, wrapperPreText());
+  return memoryPassText("FX_PRE", effectText, shaders::wrapperPreText());
 }
 
 std::string assembleStateText(const std::string& effectText) {
-  return memoryPassText("FX_STATE", effectText, wrapperStateText());
+  return memoryPassText("FX_STATE", effectText, shaders::wrapperStateText());
 }
 
 }  // namespace fx

@@ -62,32 +62,10 @@ ffgl::FFResult Plugin::DeInitGL() {
   return ffgl::FF_SUCCESS;
 }
 
-void Plugin::SendDefaultUniforms(Program& p) {
-  p.setFloat("time", clock_.time());
-  p.setFloat("deltaTime", clock_.deltaTime());
-  p.setInt("frame", clock_.frame());
-  p.setVec2("resolution", static_cast<float>(viewport_.width), static_cast<float>(viewport_.height));
-  p.setFloat("bpm", clock_.bpm());
-  p.setFloat("phase", clock_.barPhase());
-}
-
-void Plugin::SendParameterUniforms(Program& program) {
-  for (const Param& p : params_.all()) {
-    const int loc = program.location(p.name.c_str());
-    if (loc < 0) continue;
-    if (p.isBool()) {
-      glUniform1i(loc, p.value > 0.5f ? 1 : 0);
-    } else {
-      glUniform1f(loc, p.value);
-    }
-  }
-}
-
 ffgl::FFResult Plugin::ProcessOpenGL(ffgl::ProcessOpenGLStruct* frame) {
   clock_.update();
   mainProgram_.use();
-  SendDefaultUniforms(mainProgram_);
-  SendParameterUniforms(mainProgram_);
+  Uniforms().send(mainProgram_);
   Update();
   const ffgl::FFResult result = Render(frame);
   // Event parameters are one-shot triggers: they fire for one frame.

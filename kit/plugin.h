@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "kit/ffgl.h"
+#include "kit/frame_clock.h"
 #include "kit/params.h"
 #include "kit/program.h"
 #include "kit/quad.h"
-#include "plugin/frame_clock.h"
+#include "kit/standard_uniforms.h"
 
 namespace kit {
 
@@ -52,9 +53,11 @@ class Plugin {
   const std::string& FragmentShaderText() const { return fragmentText_; }
   // The main program's fragment stage as compiled: header, parameter uniforms, effect text.
   std::string ComposeFragment(const std::string& body) const;
-  // The kit's default uniforms and one uniform per parameter, into a bound program.
-  void SendDefaultUniforms(Program& program);
-  void SendParameterUniforms(Program& program);
+  // The kit's default uniforms and one uniform per parameter, for any program built on
+  // ComposeFragment.
+  StandardUniforms Uniforms() const {
+    return {clock_, params_, static_cast<float>(viewport_.width), static_cast<float>(viewport_.height)};
+  }
   // Display text of a parameter's current value (code 7).
   const char* ParameterDisplay(std::uint32_t index);
 

@@ -2,6 +2,7 @@
 // What a plug-in binary registers with the kit: its identity and its factory. Each binary
 // defines kit::pluginDescriptor() once.
 #include <cstdint>
+#include <string>
 
 #include "kit/ffgl.h"
 
@@ -20,5 +21,8 @@ const PluginDescriptor& pluginDescriptor();
 
 // The plug-in information record, as code 0 returns it.
 inline const ffgl::PluginInfoStruct* pluginInfo() { return &pluginDescriptor().info; }
+
+// The 16-character name field of a record, which need not be terminated; empty without one.
+std::string pluginNameField(const ffgl::PluginInfoStruct* info);
 
 }  // namespace kit

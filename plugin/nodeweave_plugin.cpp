@@ -2,11 +2,13 @@
 #include "effects/nodeweave.h"
 #include "kit/plugin_info.h"
 
-namespace kit {
-
+namespace plugin {
 namespace {
-Plugin* createNodeweave() { return new IMAG_Nodeweave(); }
+kit::Plugin* createNodeweave() { return new effects::IMAG_Nodeweave(); }
 }  // namespace
+}  // namespace plugin
+
+namespace kit {
 
 const PluginDescriptor& pluginDescriptor() {
   static const PluginDescriptor descriptor = {
@@ -14,7 +16,7 @@ const PluginDescriptor& pluginDescriptor() {
       {2, 1, {'T', 'N', '0', '1'}, "Tarn Nodeweave", ffgl::FF_EFFECT},
       {1, 0, "", "", 0, nullptr},
       true,
-      &createNodeweave,
+      &plugin::createNodeweave,
   };
   return descriptor;
 }

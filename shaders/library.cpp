@@ -2,7 +2,7 @@
 
 #include "glsl_texts.h"
 
-namespace fx {
+namespace shaders {
 
 const std::string& commonLibraryText() {
   static const std::string text = std::string(glsl::shaders_common) + glsl::shaders_relief;
@@ -14,4 +14,4 @@ const char* wrapperMainText() { return glsl::shaders_wrapper_main; }
 const char* wrapperPreText() { return glsl::shaders_wrapper_pre; }
 const char* wrapperStateText() { return glsl::shaders_wrapper_state; }
 
-}  // namespace fx
+}  // namespace shaders

@@ -2,7 +2,7 @@
 // The fixed GLSL texts that assembly puts around every effect text.
 #include <string>
 
-namespace fx {
+namespace shaders {
 
 // The common library: shaders/common.glsl followed by shaders/relief.glsl (relief lighting
 // uses the accessors, noise and compositing of the first part, so it comes after them).
@@ -17,4 +17,4 @@ const char* wrapperMainText();
 const char* wrapperPreText();
 const char* wrapperStateText();
 
-}  // namespace fx
+}  // namespace shaders

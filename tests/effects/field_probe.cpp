@@ -46,7 +46,7 @@ class FieldProbe : public fx::FXBase {
 
  private:
   unsigned chosenTexture() const {
-    const fx::FieldTargets& t = Fields();
+    const fields::FieldTargets& t = Fields();
     switch (static_cast<int>(Params().valueOr("Probe", 0.0f) + 0.5f)) {
       case kMask: return t.maskHistory.newest().texture();
       case kMotion: return t.motion.newest().texture();

@@ -99,7 +99,7 @@ std::vector<DebrisPiece> download(const State& s) {
 }
 
 struct SimSettings {
-  fx::MaterialRow row = fx::kMaterialRows[1];
+  debris::MaterialRow row = debris::kMaterialRows[1];
   float collide = 1, ground = 1, dt = kDt, amount = 1, inertia = 1, seed = 1, aspect = 1;
   bool useMotion = false;
 };
@@ -110,9 +110,9 @@ class DebrisProgramsGl : public ::testing::Test {
     testenv::context();
     ASSERT_TRUE(kit::ensureGlLoaded());
     ASSERT_TRUE(quad_.create());
-    ASSERT_TRUE(sim_.compile(glsl::fxbase_pass_vertex, glsl::debris_simulation));
-    ASSERT_TRUE(atlas_.compile(glsl::fxbase_pass_vertex, glsl::debris_atlas));
-    ASSERT_TRUE(composite_.compile(glsl::fxbase_pass_vertex, glsl::debris_composite));
+    ASSERT_TRUE(sim_.compile(glsl::pass_quad_vertex, glsl::debris_simulation));
+    ASSERT_TRUE(atlas_.compile(glsl::pass_quad_vertex, glsl::debris_atlas));
+    ASSERT_TRUE(composite_.compile(glsl::pass_quad_vertex, glsl::debris_composite));
   }
   static void TearDownTestSuite() {
     sim_.release();
@@ -144,8 +144,8 @@ class DebrisProgramsGl : public ::testing::Test {
     State dst;
     for (auto& t : dst.stages) EXPECT_TRUE(t.create(kPieces, 1, GL_RGBA32F));
     sim_.use();
-    const fx::MaterialRow& row = s.row;
-    for (const auto& u : fx::kSimulationMaterialFloats) sim_.setFloat(u.name, row.*(u.member));
+    const debris::MaterialRow& row = s.row;
+    for (const auto& u : debris::kSimulationMaterialFloats) sim_.setFloat(u.name, row.*(u.member));
     sim_.setFloat("mCollide", row.mCollide * s.collide);
     sim_.setFloat("mFloor", s.ground);
     sim_.setFloat("dt", s.dt);
@@ -265,7 +265,7 @@ TEST_F(DebrisProgramsGl, LivePiecesFollowDragFloorWallsDepthAndLife) {
   // One material, Collide and Ground per run: run each case in its own frame.
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     SimSettings s;
-    s.row = fx::kMaterialRows[cases[k].row];
+    s.row = debris::kMaterialRows[cases[k].row];
     s.row.mTurb = 0.0f;
     s.collide = cases[k].collide;
     s.ground = cases[k].ground;
@@ -405,7 +405,7 @@ TEST_F(DebrisProgramsGl, NewPiecesTakeTheirValuesFromTheBirthRules) {
   setPhys([](float, float) { return Rgba{0.6f, 0.0f, 0.0f, 0.0f}; });
   for (int rowIndex : {0, 1, 3, 5, 7}) {
     SimSettings s;
-    s.row = fx::kMaterialRows[rowIndex];
+    s.row = debris::kMaterialRows[rowIndex];
     s.aspect = 1.5f;
     s.seed = 7.3f;
     const std::vector<DebrisPiece> out = step(std::vector<DebrisPiece>(kPieces), s);
@@ -418,7 +418,7 @@ TEST_F(DebrisProgramsGl, NewPiecesTakeTheirValuesFromTheBirthRules) {
       }
       ++born;
       const float hx = p.sd / 97.0f;
-      const fx::MaterialRow& r = s.row;
+      const debris::MaterialRow& r = s.row;
       const float grav = (r.mG >= 0.0f && r.mG < 0.5f) ? 0.02f + 0.12f * hx : r.mG * (0.8f + 0.4f * hx);
       EXPECT_NEAR(p.grav, grav, 1e-5f) << rowIndex;
       EXPECT_EQ(p.life, 1.0f);
@@ -490,11 +490,11 @@ TEST_F(DebrisProgramsGl, AStillSubjectShedsOnlyDrips) {
   // Edge everywhere, the wide mask rising upward: every surface faces down. No body speed.
   setMask([](float, float v) { return Rgba{1.0f, 0.5f, 0.5f + 0.6f * (v - 0.5f), 1.0f}; });
   setPhys([](float, float) { return Rgba{}; });
-  for (int rowIndex = 0; rowIndex < fx::kMaterialRowCount; ++rowIndex) {
+  for (int rowIndex = 0; rowIndex < debris::kMaterialRowCount; ++rowIndex) {
     int drips = 0, chances = 0;
     for (int frame = 1; frame <= 8; ++frame) {
       SimSettings s;
-      s.row = fx::kMaterialRows[rowIndex];
+      s.row = debris::kMaterialRows[rowIndex];
       s.seed = static_cast<float>(frame) * 0.61803f + 1.0f;
       const float chance = std::min(0.6f * s.row.mSpawn, 0.95f);
       const std::vector<DebrisPiece> out = step(std::vector<DebrisPiece>(kPieces), s);
@@ -507,7 +507,7 @@ TEST_F(DebrisProgramsGl, AStillSubjectShedsOnlyDrips) {
         EXPECT_EQ(out[i].vz, 0.0f);
       }
     }
-    if (fx::kMaterialRows[rowIndex].mDrip > 0.0f) {
+    if (debris::kMaterialRows[rowIndex].mDrip > 0.0f) {
       // One piece in four that has its chance takes it (the hash of the drip draw is too
       // sensitive to rounding to predict piece by piece).
       const float share = static_cast<float>(drips) / static_cast<float>(chances);
@@ -526,14 +526,14 @@ std::vector<float> composite(kit::Program& program, const kit::Quad& quad, const
   State st = upload(pieces);
   kit::RenderTarget out;
   EXPECT_TRUE(out.create(w, h, GL_RGBA32F));
-  const fx::MaterialRow& m = fx::kMaterialRows[row];
+  const debris::MaterialRow& m = debris::kMaterialRows[row];
   program.use();
   const char* samplers[] = {"fxTex", "atlasTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex"};
   for (int u = 0; u < 6; ++u) program.setInt(samplers[u], u);
   program.setFloat("lastDt", kDt);
   program.setFloat("aspect", static_cast<float>(w) / static_cast<float>(h));
   program.setFloat("ptime", 1.25f);
-  for (const auto& u : fx::kCompositeMaterialFloats) program.setFloat(u.name, m.*(u.member));
+  for (const auto& u : debris::kCompositeMaterialFloats) program.setFloat(u.name, m.*(u.member));
   program.setInt("mShape", m.mShape);
   bindUnit(0, fx.texture());
   bindUnit(1, atlas.texture());
@@ -636,7 +636,7 @@ TEST_F(DebrisProgramsGl, EveryMaterialCompositesToValidPremultipliedColour) {
     p.z = ref::debrisHash(fi, 7.0f) * 2.0f - 1.0f, p.tilt = fi * 0.7f;
     pieces.push_back(p);
   }
-  for (int row = 0; row < fx::kMaterialRowCount; ++row) {
+  for (int row = 0; row < debris::kMaterialRowCount; ++row) {
     const std::vector<float> px = composite(composite_, quad_, fx_, atlas, pieces, row, w, h);
     int bad = 0;
     for (std::size_t k = 0; k < px.size(); k += 4) {

@@ -197,7 +197,7 @@ TEST(DebrisGl, LifeFallsWithItsScaleAndEveryPieceDies) {
   Scene scene;
   ASSERT_TRUE(scene.ok());
   scene.set("Material", 9.0f);  // "Sparks": the shortest life
-  const fx::MaterialRow& row = fx::kMaterialRows[7];
+  const debris::MaterialRow& row = debris::kMaterialRows[7];
   shed(scene, 20);
   const Rect rest = Scene::start.moved(0.012f * 19.0f);
   std::vector<DebrisPiece> before = scene.pieces();
@@ -313,7 +313,7 @@ TEST(DebrisGl, SwitchingDebrisOffAndOnResumesLivePiecesWhereTheyWere) {
   for (int i = 0; i < kPieces; ++i) {
     if (paused[i].life <= 0.0f || resumed[i].life <= 0.0f || resumed[i].spawned == 1.0f) continue;
     ++carried;
-    EXPECT_NEAR(resumed[i].life, paused[i].life - kDt / (fx::kMaterialRows[0].mLife * paused[i].lifeS), 1e-5f);
+    EXPECT_NEAR(resumed[i].life, paused[i].life - kDt / (debris::kMaterialRows[0].mLife * paused[i].lifeS), 1e-5f);
     // One frame of travel from where it stopped.
     EXPECT_LT(std::hypot(resumed[i].posX - paused[i].posX, resumed[i].posY - paused[i].posY), 0.1f);
   }

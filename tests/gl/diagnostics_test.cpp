@@ -95,7 +95,7 @@ class StderrCapture {
   std::FILE* file_ = nullptr;
 };
 
-struct FakeClock final : fx::MonotonicClock {
+struct FakeClock final : diagnostics::MonotonicClock {
   double t = 0;
   double seconds() const override { return t; }
 };
@@ -130,10 +130,10 @@ TEST_F(DiagnosticsGl, MonitorCollectsRealTimestampsWithoutWaitingAndCleanDeletes
     auto it = env.find(name);
     return it == env.end() ? std::nullopt : std::optional<std::string>(it->second);
   };
-  fx::PerfSharedCheck shared(fx::PerfCandidateFolders({[&] { return root.path; }, lookup, '/'}), lookup,
+  diagnostics::PerfSharedCheck shared(diagnostics::PerfCandidateFolders({[&] { return root.path; }, lookup, '/'}), lookup,
                              [](const std::string&) { return false; });
   fs::create_directories(root.path + "/TarnFX");
-  fx::PerfMonitor monitor(nullptr, clock, fx::glGpuQueries(), shared);
+  diagnostics::PerfMonitor monitor("", clock, diagnostics::glGpuQueries(), shared);
   while (clock.t < 5.1) {
     monitor.frameBegin();
     draw();
@@ -144,7 +144,7 @@ TEST_F(DiagnosticsGl, MonitorCollectsRealTimestampsWithoutWaitingAndCleanDeletes
   std::ifstream log(root.path + "/TarnFX/perf.log", std::ios::binary);
   std::stringstream text;
   text << log.rdbuf();
-  // 41 frames (0 to 5 s) in 5 s, no name without plug-in information, a GPU mean that is
+  // 41 frames (0 to 5 s) in 5 s, a blank name column, a GPU mean that is
   // not negative (-1 would mean no sample arrived) and no CPU time on the fake clock.
   const std::regex line(
       R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d {23}64x64 {4}scale 100%    8\.2 fps  gpu +\d+\.\d\d ms \(max +\d+\.\d\d\)  cpu  0\.00 ms \(max  0\.00\)\n)");
@@ -159,9 +159,9 @@ TEST_F(DiagnosticsGl, MonitorCollectsRealTimestampsWithoutWaitingAndCleanDeletes
 
 TEST_F(DiagnosticsGl, PassTimerKeepsOneElapsedQueryOpenAndReportsEveryThirtyCalls) {
   std::FILE* out = std::tmpfile();
-  fx::PassTimer timer(true, fx::glGpuQueries(), out);
+  diagnostics::PassTimer timer(true, diagnostics::glGpuQueries(), out);
   for (int call = 0; call < 30; ++call) {
-    for (int k = 0; k < fx::PassTimer::kSections; ++k) {
+    for (int k = 0; k < diagnostics::PassTimer::kSections; ++k) {
       timer.mark(k);
       draw();
     }

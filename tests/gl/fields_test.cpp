@@ -885,7 +885,7 @@ TEST(FieldsGl, PhysicsProgramWritesEitherHalfByStage) {
   kit::Quad quad;
   kit::Program program;
   ASSERT_TRUE(quad.create());
-  ASSERT_TRUE(program.compile(glsl::fxbase_pass_vertex, glsl::fields_physics));
+  ASSERT_TRUE(program.compile(glsl::pass_quad_vertex, glsl::fields_physics));
 
   GLuint both = 0;
   glGenFramebuffers(1, &both);

@@ -10,9 +10,9 @@
 
 namespace {
 
-using fx::kMaterialRows;
-using fx::materialOptionIndex;
-using fx::materialRowFor;
+using debris::kMaterialRows;
+using debris::materialOptionIndex;
+using debris::materialRowFor;
 
 TEST(DebrisMaterialsNoGl, EveryLabelSelectsItsRow) {
   struct Case {
@@ -24,15 +24,15 @@ TEST(DebrisMaterialsNoGl, EveryLabelSelectsItsRow) {
                         {"Sand Dust", 8}, {"Digital", 9}};
   for (const Case& c : cases) {
     int option = -1;
-    for (int k = 0; k < fx::kMaterialOptionCount; ++k)
-      if (std::strcmp(fx::kMaterialLabels[k], c.label) == 0) option = k;
+    for (int k = 0; k < debris::kMaterialOptionCount; ++k)
+      if (std::strcmp(debris::kMaterialLabels[k], c.label) == 0) option = k;
     ASSERT_GE(option, 0) << c.label;
     const auto row = materialRowFor(option, /*autoRow=*/6);
     ASSERT_TRUE(row.has_value()) << c.label;
     EXPECT_EQ(*row, c.row) << c.label;
   }
-  EXPECT_STREQ(fx::kMaterialLabels[0], "None");
-  EXPECT_STREQ(fx::kMaterialLabels[1], "Auto");
+  EXPECT_STREQ(debris::kMaterialLabels[0], "None");
+  EXPECT_STREQ(debris::kMaterialLabels[1], "Auto");
 }
 
 TEST(DebrisMaterialsNoGl, NoneAutoAndOutOfRangeOptions) {
@@ -79,9 +79,9 @@ TEST(DebrisMaterialsNoGl, TableHoldsTheExactPresetValues) {
   EXPECT_EQ(kMaterialRows[7].mStretch, 0.35f);
   EXPECT_EQ(kMaterialRows[8].mSizeMin, 0.003f);
   EXPECT_EQ(kMaterialRows[9].mQuant, 1.0f);
-  for (int r = 0; r < fx::kMaterialRowCount; ++r) EXPECT_EQ(kMaterialRows[r].mShape, r < 4 ? r : r - 1) << r;
+  for (int r = 0; r < debris::kMaterialRowCount; ++r) EXPECT_EQ(kMaterialRows[r].mShape, r < 4 ? r : r - 1) << r;
   // Only "Water" and "Viscous" drip; only "Light" passes through everything.
-  for (int r = 0; r < fx::kMaterialRowCount; ++r) {
+  for (int r = 0; r < debris::kMaterialRowCount; ++r) {
     EXPECT_EQ(kMaterialRows[r].mDrip > 0.0f, r == 3 || r == 4) << r;
     EXPECT_EQ(kMaterialRows[r].mCollide > 0.0f, r != 6) << r;
   }
@@ -91,14 +91,14 @@ TEST(DebrisMaterialsNoGl, EveryRowValueHasAUniformInItsProgram) {
   auto declares = [](const char* text, const std::string& decl) {
     return std::string(text).find(decl) != std::string::npos;
   };
-  for (const auto& u : fx::kSimulationMaterialFloats)
+  for (const auto& u : debris::kSimulationMaterialFloats)
     EXPECT_TRUE(declares(glsl::debris_simulation, std::string("uniform float ") + u.name + ";")) << u.name;
   EXPECT_TRUE(declares(glsl::debris_simulation, "uniform float mCollide;"));
-  for (const auto& u : fx::kCompositeMaterialFloats)
+  for (const auto& u : debris::kCompositeMaterialFloats)
     EXPECT_TRUE(declares(glsl::debris_composite, std::string("uniform float ") + u.name + ";")) << u.name;
   EXPECT_TRUE(declares(glsl::debris_composite, "uniform int mShape;"));
   // 14 + mCollide in the simulation, 8 + mShape in the composite, mLife in both: 23 columns.
-  EXPECT_EQ(fx::kSimulationMaterialFloats.size() + 1 + fx::kCompositeMaterialFloats.size() + 1 - 1, 23u);
+  EXPECT_EQ(debris::kSimulationMaterialFloats.size() + 1 + debris::kCompositeMaterialFloats.size() + 1 - 1, 23u);
 }
 
 }  // namespace

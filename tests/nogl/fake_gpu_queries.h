@@ -11,7 +11,7 @@
 
 namespace fxtest {
 
-class FakeGpuQueries final : public fx::GpuQueries {
+class FakeGpuQueries final : public diagnostics::GpuQueries {
  public:
   std::uint64_t gpuNow = 0;
   bool resultsReady = true;

@@ -5,8 +5,11 @@
 
 #include <cmath>
 
-namespace fx {
+namespace fields {
 namespace {
+
+using pass::PixelSize;
+using pass::WarmUp;
 
 constexpr float k60fps = 1.0f / 60.0f;
 constexpr float k30fps = 1.0f / 30.0f;
@@ -172,4 +175,4 @@ TEST(FieldRulesNoGl, StabiliserActivityRestartsWarmUpsAfterPauses) {
 }
 
 }  // namespace
-}  // namespace fx
+}  // namespace fields

@@ -1,7 +1,7 @@
 // The shader clock in both modes, driven with explicit times.
 #include <gtest/gtest.h>
 
-#include "plugin/frame_clock.h"
+#include "kit/frame_clock.h"
 
 namespace {
 

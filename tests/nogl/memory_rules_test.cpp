@@ -9,6 +9,8 @@
 namespace fx {
 namespace {
 
+using pass::PixelSize;
+
 TEST(MemoryRulesNoGl, PreSizeKeepsItsLinesAndItsPixelCap) {
   struct Row {
     const char* what;

@@ -9,7 +9,7 @@
 
 namespace {
 
-using fx::PassTimer;
+using diagnostics::PassTimer;
 
 struct CapturedStream {
   std::FILE* file = std::tmpfile();

@@ -4,7 +4,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -24,11 +23,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-using fx::PerfCandidateFolders;
-using fx::PerfMonitor;
-using fx::PerfSharedCheck;
+using diagnostics::PerfCandidateFolders;
+using diagnostics::PerfMonitor;
+using diagnostics::PerfSharedCheck;
 
-struct FakeClock final : fx::MonotonicClock {
+struct FakeClock final : diagnostics::MonotonicClock {
   double t = 0;
   double seconds() const override { return t; }
 };
@@ -45,21 +44,12 @@ struct TempDir {
   }
 };
 
-fx::EnvLookup lookupIn(const std::map<std::string, std::string>& env) {
+diagnostics::EnvLookup lookupIn(const std::map<std::string, std::string>& env) {
   return [&env](const char* name) -> std::optional<std::string> {
     auto it = env.find(name);
     if (it == env.end()) return std::nullopt;
     return it->second;
   };
-}
-
-const ffgl::PluginInfoStruct* nodeweaveInfo() {
-  static const ffgl::PluginInfoStruct info = [] {
-    ffgl::PluginInfoStruct i{};
-    std::memcpy(i.PluginName, "Tarn Nodeweave", 14);
-    return i;
-  }();
-  return &info;
 }
 
 std::vector<std::string> readLines(const std::string& path) {
@@ -104,7 +94,7 @@ TEST(PerfCandidateFolders, BuiltFromDocumentsAndUserVariablesInOrder) {
       {"a variable set to nothing still counts", "", {{"OneDrive", ""}}, '/', {"/Documents/TarnFX/"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(fx::buildPerfCandidateFolders(c.documents, lookupIn(c.env), c.separator), c.expected) << c.what;
+    EXPECT_EQ(diagnostics::buildPerfCandidateFolders(c.documents, lookupIn(c.env), c.separator), c.expected) << c.what;
   }
 }
 
@@ -157,22 +147,22 @@ TEST(PerfLogLine, ExactFormat) {
     std::string name;
     int width, height;
     double scale;
-    fx::PerfWindow window;
+    diagnostics::PerfWindow window;
     double seconds;
     const char* expected;
   };
-  fx::PerfWindow typical;
+  diagnostics::PerfWindow typical;
   typical.cpuCount = 300;
   typical.cpuTotal = 300 * 2.5;
   typical.cpuMax = 7.25;
   typical.gpuCount = 296;
   typical.gpuTotal = 296 * 1.1;
   typical.gpuMax = 3.5;
-  fx::PerfWindow noGpu = typical;
+  diagnostics::PerfWindow noGpu = typical;
   noGpu.gpuCount = 0;
   noGpu.gpuTotal = 0;
   noGpu.gpuMax = 0;
-  const fx::PerfWindow empty;
+  const diagnostics::PerfWindow empty;
   const std::vector<Case> cases = {
       {"Tarn Nodeweave", 1920, 1080, 1.0, typical, 5.0,
        "T  Tarn Nodeweave     1920x1080  scale 100%   60.0 fps  gpu   1.10 ms (max   3.50)  cpu  2.50 ms (max  7.25)\n"},
@@ -185,17 +175,8 @@ TEST(PerfLogLine, ExactFormat) {
        "7.25)\n"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(fx::formatPerfLine("T", c.name, c.width, c.height, c.scale, c.window, c.seconds), c.expected);
+    EXPECT_EQ(diagnostics::formatPerfLine("T", c.name, c.width, c.height, c.scale, c.window, c.seconds), c.expected);
   }
-}
-
-TEST(PerfLogLine, NameFieldNeedNotBeTerminated) {
-  ffgl::PluginInfoStruct info{};
-  std::memcpy(info.PluginName, "ABCDEFGHIJKLMNOP", 16);
-  info.PluginType = 0x41414141;  // the bytes after the field must not leak into the name
-  EXPECT_EQ(fx::pluginNameField(&info), "ABCDEFGHIJKLMNOP");
-  EXPECT_EQ(fx::pluginNameField(nodeweaveInfo()), "Tarn Nodeweave");
-  EXPECT_EQ(fx::pluginNameField(nullptr), "");
 }
 
 // ---- the shared check ---------------------------------------------------------------------
@@ -300,7 +281,7 @@ class PerfMonitorTest : public PerfFolders {
     shared = makeShared();
   }
   std::unique_ptr<PerfMonitor> makeMonitor() {
-    return std::make_unique<PerfMonitor>(&nodeweaveInfo, clock, gpu, *shared);
+    return std::make_unique<PerfMonitor>("Tarn Nodeweave", clock, gpu, *shared);
   }
   // Frames 1/16 s apart, each taking `cpuMs` on the CPU and `gpuMs` on the GPU, until the
   // clock reaches `until` (frame starts before it).

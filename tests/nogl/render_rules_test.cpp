@@ -1,7 +1,7 @@
 // Size, scale and timing rules of the frame.
 #include <gtest/gtest.h>
 
-#include "fxbase/render_rules.h"
+#include "pass/render_rules.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ TEST(RenderRules, FieldHeightKeepsTheAspectWithSixteenRowsAtLeast) {
   };
   for (const Case& c : {Case{1920, 1080, 270}, Case{1080, 1920, 853}, Case{3840, 1600, 200}, Case{4000, 100, 16},
                         Case{0, 0, 480}, Case{1, 1, 480}}) {
-    EXPECT_EQ(fx::fieldHeight(c.w, c.h), c.rows) << c.w << "x" << c.h;
+    EXPECT_EQ(pass::fieldHeight(c.w, c.h), c.rows) << c.w << "x" << c.h;
   }
 }
 
@@ -30,18 +30,18 @@ TEST(RenderRules, RenderScaleAndSize) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.option << " " << c.w << "x" << c.h);
-    const float s = fx::renderScale(c.option < 0 ? nullptr : &c.option, c.w, c.h);
+    const float s = pass::renderScale(c.option < 0 ? nullptr : &c.option, c.w, c.h);
     EXPECT_NEAR(s, c.scale, 1e-6f);
-    const fx::RenderSize size = fx::renderSize(c.w, c.h, s);
+    const pass::RenderSize size = pass::renderSize(c.w, c.h, s);
     EXPECT_EQ(size.width, c.rw);
     EXPECT_EQ(size.height, c.rh);
   }
 }
 
 TEST(RenderRules, InertiaPreFilterAboveFourMillionPixels) {
-  EXPECT_TRUE(fx::inertiaPreFilterWanted(true, {2560, 1600}));
-  EXPECT_FALSE(fx::inertiaPreFilterWanted(true, {2560, 1440}));
-  EXPECT_FALSE(fx::inertiaPreFilterWanted(false, {3840, 2160}));
+  EXPECT_TRUE(pass::inertiaPreFilterWanted(true, {2560, 1600}));
+  EXPECT_FALSE(pass::inertiaPreFilterWanted(true, {2560, 1440}));
+  EXPECT_FALSE(pass::inertiaPreFilterWanted(false, {3840, 2160}));
 }
 
 TEST(RenderRules, FrameStepFromHostTime) {
@@ -60,11 +60,11 @@ TEST(RenderRules, FrameStepFromHostTime) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fx::FrameStep step;
+    pass::FrameStep step;
     for (double t : c.times) step.update(t);
     EXPECT_NEAR(step.value(), c.last, 1e-6f);
   }
-  fx::FrameStep step;
+  pass::FrameStep step;
   step.update(1.0);
   step.update(1.1);
   step.forgetPrevious();  // the targets were reallocated
@@ -72,7 +72,7 @@ TEST(RenderRules, FrameStepFromHostTime) {
 }
 
 TEST(RenderRules, BeatClockCountsBarWraps) {
-  fx::BeatClock beat;
+  pass::BeatClock beat;
   EXPECT_FLOAT_EQ(beat.update(0.5f), 0.5f);
   EXPECT_FLOAT_EQ(beat.update(0.98f), 0.98f);
   EXPECT_FLOAT_EQ(beat.update(0.02f), 1.02f);  // wrapped: one more bar

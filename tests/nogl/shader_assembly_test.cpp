@@ -85,18 +85,18 @@ std::string between(const std::string& text, const std::string& open, const std:
 }
 
 TEST(LibraryTexts, HaveTheirFixedOpenings) {
-  EXPECT_EQ(fx::commonLibraryText().rfind(
+  EXPECT_EQ(shaders::commonLibraryText().rfind(
                 "\n// ---------------------------------------------------------------- TarnFX common\n", 0),
             0u);
-  EXPECT_EQ(std::string(fx::wrapperMainText()).rfind("\nvoid main()", 0), 0u);
-  EXPECT_EQ(std::string(fx::wrapperPreText()),
+  EXPECT_EQ(std::string(shaders::wrapperMainText()).rfind("\nvoid main()", 0), 0u);
+  EXPECT_EQ(std::string(shaders::wrapperPreText()),
             "\nvoid main() { fragColor = clamp( fxPre( i_uv / maxUV ), vec4( -65000.0 ), vec4( 65000.0 ) ); }\n");
-  EXPECT_EQ(std::string(fx::wrapperStateText()),
+  EXPECT_EQ(std::string(shaders::wrapperStateText()),
             "\nvoid main() { fragColor = clamp( fxState( i_uv / maxUV ), vec4( 0.0 ), vec4( 65000.0 ) ); }\n");
 }
 
 TEST(LibraryTexts, StagesSitBehindTheirSwitchesAroundTheEffect) {
-  const std::string w = fx::wrapperMainText();
+  const std::string w = shaders::wrapperMainText();
   const std::size_t inertia = w.find("#if FX_GENERIC_INERTIA");
   const std::size_t call = w.find("fxMainTarn();");
   const std::size_t make3d = w.find("#if FX_MAKE_3D");
@@ -121,10 +121,10 @@ TEST_P(MainTextSwitches, OpenWithDefinesDeclarationsAndUnrenamedSafeMaths) {
   const SwitchCase& c = GetParam();
   const std::string text = fx::assembleMainText("void main() { fragColor = vec4(1.0); }\n",
                                                 fx::AssemblySwitches{c.g, c.m, c.r});
-  const std::string head = std::string(c.defines) + kTemplateHeader + fx::safeMathText();
+  const std::string head = std::string(c.defines) + kTemplateHeader + shaders::safeMathText();
   ASSERT_EQ(text.substr(0, head.size()), head);
   // The library follows, itself rewritten.
-  const std::string library = fx::safeMathRewrite(fx::commonLibraryText());
+  const std::string library = fx::safeMathRewrite(shaders::commonLibraryText());
   EXPECT_EQ(text.compare(head.size(), library.size(), library), 0);
 }
 
@@ -156,7 +156,7 @@ TEST(MainText, RenamesOnlyTheFirstMainAndEveryIuv) {
             "void  main() {}");
   // The wrapper is appended after the effect and keeps reading the real texture coordinate.
   const std::string tail = text.substr(text.find("/*/E*/") + 6);
-  EXPECT_EQ(tail, fx::safeMathRewrite(fx::wrapperMainText()));
+  EXPECT_EQ(tail, fx::safeMathRewrite(shaders::wrapperMainText()));
   EXPECT_NE(tail.find("i_uv / maxUV"), std::string::npos);
 }
 
@@ -171,7 +171,7 @@ TEST(MainText, LeavesNoBuiltInCallOutsideTheSafeMaths) {
   const std::string text = fx::assembleMainText(
       "void main() { fragColor = vec4(sqrt(2.0), log2(3.0), smoothstep(0.0, 1.0, 0.5), 1.0); }",
       fx::AssemblySwitches{true, true, true});
-  const std::string safeMath = fx::safeMathText();
+  const std::string safeMath = shaders::safeMathText();
   const std::string rewritten = text.substr(text.find(safeMath) + safeMath.size());
   EXPECT_EQ(fx::safeMathRewrite(rewritten), rewritten);
   EXPECT_NE(rewritten.find("fxSqrt(2.0), fxLog2(3.0), fxSmoothstep(0.0, 1.0, 0.5)"), std::string::npos);
@@ -195,7 +195,7 @@ TEST_P(MemoryPassText, WrapsTheEffectWithItsOwnEntry) {
   const std::string text = c.assemble(effect);
   const std::string head = std::string(c.define) +
                            "\nvec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n" +
-                           fx::safeMathText();
+                           shaders::safeMathText();
   ASSERT_EQ(text.substr(0, head.size()), head);
   EXPECT_EQ(text.find("inertiaField"), std::string::npos);
   EXPECT_EQ(between(text, "/*E*/", "/*/E*/"),
@@ -209,9 +209,9 @@ TEST_P(MemoryPassText, WrapsTheEffectWithItsOwnEntry) {
 
 INSTANTIATE_TEST_SUITE_P(
     PreAndState, MemoryPassText,
-    ::testing::Values(MemoryPassCase{"Pre", fx::assemblePreText, "#define FX_PRE 1", fx::wrapperPreText()},
+    ::testing::Values(MemoryPassCase{"Pre", fx::assemblePreText, "#define FX_PRE 1", shaders::wrapperPreText()},
                       MemoryPassCase{"State", fx::assembleStateText, "#define FX_STATE 1",
-                                     fx::wrapperStateText()}),
+                                     shaders::wrapperStateText()}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 }  // namespace

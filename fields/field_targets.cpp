@@ -1,10 +1,10 @@
-#include "fxbase/field_targets.h"
+#include "fields/field_targets.h"
 
-#include "fxbase/render_rules.h"
 #include "kit/gl.h"
 #include "kit/scoped.h"
+#include "pass/render_rules.h"
 
-namespace fx {
+namespace fields {
 
 bool FieldTargets::complete(bool withMotion, bool withInertia) const {
   return field.valid() && scratch.valid() && maskHistory.valid() && (!withMotion || motion.valid()) &&
@@ -13,12 +13,12 @@ bool FieldTargets::complete(bool withMotion, bool withInertia) const {
 
 bool FieldTargets::ensure(int fieldH, bool withMotion, bool withInertia, bool* reallocated) {
   *reallocated = false;
-  if (width == kFieldWidth && height == fieldH && complete(withMotion, withInertia)) return true;
+  if (width == pass::kFieldWidth && height == fieldH && complete(withMotion, withInertia)) return true;
 
   kit::ScopedViewport keepViewport;
   release();
   *reallocated = true;
-  const int w = kFieldWidth;
+  const int w = pass::kFieldWidth;
   bool ok = field.create(w, fieldH, GL_RGBA16F) && scratch.create(w, fieldH, GL_RGBA16F) &&
             maskHistory.create(w, fieldH, GL_RGBA16F);
   maskWarmUp.restart();
@@ -57,4 +57,4 @@ void FieldTargets::release() {
   height = 0;
 }
 
-}  // namespace fx
+}  // namespace fields

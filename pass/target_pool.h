@@ -5,7 +5,7 @@
 
 #include "kit/render_target.h"
 
-namespace fx {
+namespace pass {
 
 struct PoolEntry;
 
@@ -30,4 +30,4 @@ namespace target_pool {
 std::size_t size();  // number of entries, for tests
 }
 
-}  // namespace fx
+}  // namespace pass

@@ -1,9 +1,9 @@
-#include "fxbase/render_rules.h"
+#include "pass/render_rules.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace fx {
+namespace pass {
 
 int fieldHeight(int outputW, int outputH) {
   const double w = std::max(outputW, 1);
@@ -60,4 +60,4 @@ float BeatClock::update(float barPhase) {
   return value();
 }
 
-}  // namespace fx
+}  // namespace pass

@@ -2,7 +2,7 @@
 // Two render targets used in turn: a pass reads the newest and writes the other.
 #include "kit/render_target.h"
 
-namespace fx {
+namespace pass {
 
 struct PingPong {
   kit::RenderTarget target[2];
@@ -28,4 +28,4 @@ struct PingPong {
   }
 };
 
-}  // namespace fx
+}  // namespace pass

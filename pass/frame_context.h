@@ -1,8 +1,8 @@
 #pragma once
 // What every pass of one frame needs to know about the frame.
-#include "fxbase/render_rules.h"
+#include "pass/render_rules.h"
 
-namespace fx {
+namespace pass {
 
 struct FrameContext {
   // The host's output.
@@ -32,4 +32,4 @@ struct FrameContext {
   float beatClock = 0.0f;
 };
 
-}  // namespace fx
+}  // namespace pass

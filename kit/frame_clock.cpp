@@ -1,4 +1,4 @@
-#include "plugin/frame_clock.h"
+#include "kit/frame_clock.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
-#include "fxbase/pass.h"
+#include "pass/draw_pass.h"
 
 #include "kit/gl.h"
 
-namespace fx {
+namespace pass {
 
 void bindTextures(std::initializer_list<TextureUnit> textures) {
   for (const TextureUnit& t : textures) {
@@ -33,4 +33,4 @@ void drawPass(const kit::Quad& quad, const kit::RenderTarget& target, std::initi
   drawPass(quad, target.framebuffer(), 0, 0, target.width(), target.height(), textures);
 }
 
-}  // namespace fx
+}  // namespace pass

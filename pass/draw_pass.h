@@ -6,7 +6,7 @@
 #include "kit/quad.h"
 #include "kit/render_target.h"
 
-namespace fx {
+namespace pass {
 
 struct TextureUnit {
   unsigned unit;
@@ -23,4 +23,4 @@ void drawPass(const kit::Quad& quad, unsigned fbo, int x, int y, int w, int h,
 void bindTextures(std::initializer_list<TextureUnit> textures);
 void unbindTextures(std::initializer_list<TextureUnit> textures);
 
-}  // namespace fx
+}  // namespace pass

@@ -1,4 +1,4 @@
-#include "fxbase/target_pool.h"
+#include "pass/target_pool.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include "kit/gl.h"
 #include "platform/platform.h"
 
-namespace fx {
+namespace pass {
 
 struct PoolEntry {
   std::uintptr_t context = 0;
@@ -76,4 +76,4 @@ namespace target_pool {
 std::size_t size() { return pool() ? pool()->size() : 0; }
 }  // namespace target_pool
 
-}  // namespace fx
+}  // namespace pass

@@ -2,7 +2,7 @@
 // Size, scale and timing rules of the frame, as plain functions (no GL).
 #include <cstdint>
 
-namespace fx {
+namespace pass {
 
 constexpr int kFieldWidth = 480;
 
@@ -53,4 +53,4 @@ class BeatClock {
   float lastPhase_ = 0.0f;
 };
 
-}  // namespace fx
+}  // namespace pass

@@ -2,7 +2,7 @@
 // Temporal passes ignore their history for their first two runs after a reset: the history
 // is either cleared or left over from another size or another stretch of time.
 
-namespace fx {
+namespace pass {
 
 class WarmUp {
  public:
@@ -20,4 +20,4 @@ class WarmUp {
   int remaining_ = kRuns;
 };
 
-}  // namespace fx
+}  // namespace pass
