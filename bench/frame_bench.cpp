@@ -17,10 +17,14 @@
 #include <vector>
 
 #include "bench/alloc_counter.h"
+#include "bench/bench_env.h"
+#include "bench/build_comparison.h"
 #include "bench/callgrind_report.h"
 #include "bench/copy_baseline.h"
 #include "bench/input_sequence.h"
 #include "bench/instantiation.h"
+#include "bench/options.h"
+#include "bench/pass_profile.h"
 #include "bench/plugin_run.h"
 #include "bench/scenarios.h"
 #include "bench/pass_window.h"
@@ -35,125 +39,13 @@
 
 namespace {
 
-struct Size {
-  int w, h;
-};
-
-struct Options {
-  std::vector<Size> sizes = {{1280, 720}, {1920, 1080}, {3840, 2160}};
-  int warm = 10;
-  int frames = 20;
-  double budgetSeconds = 60;      // per setting and size
-  std::vector<std::string> only;  // scenario names; empty = all
-  int callgrindFrames = 0;        // > 0: profile mode, meant to run under valgrind
-  std::vector<std::string> reports;
-  std::string plugin = TARNFX_PLUGIN_PATH;  // another build of the plug-in, to compare
-};
-
-const char* const kUsage =
-    "usage: tarnfx_bench [--sizes WxH,...] [--frames N] [--warm N] [--budget SECONDS] [--scenarios a,b,...]\n"
-    "                    [--plugin PATH]   (another build of TarnNodeweave.so)\n"
-    "       tarnfx_bench --callgrind N [--sizes WxH]   (under valgrind --tool=callgrind, see README)\n"
-    "       tarnfx_bench --callgrind-report FILE...\n";
-
-bool parseSizes(const char* text, std::vector<Size>* sizes) {
-  sizes->clear();
-  for (const char* p = text; *p;) {
-    Size s{};
-    char* end = nullptr;
-    s.w = static_cast<int>(std::strtol(p, &end, 10));
-    if (*end != 'x') return false;
-    s.h = static_cast<int>(std::strtol(end + 1, &end, 10));
-    if (s.w <= 0 || s.h <= 0) return false;
-    sizes->push_back(s);
-    p = *end == ',' ? end + 1 : end;
-    if (*end && *end != ',') return false;
-  }
-  return !sizes->empty();
-}
-
-std::vector<std::string> splitCommas(const char* text) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (const char* p = text;; ++p) {
-    if (*p == ',' || *p == '\0') {
-      if (!cur.empty()) out.push_back(cur);
-      cur.clear();
-      if (!*p) break;
-    } else {
-      cur += *p;
-    }
-  }
-  return out;
-}
-
-bool parseOptions(int argc, char** argv, Options* o) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (a == "--sizes" && hasValue) {
-      if (!parseSizes(argv[++i], &o->sizes)) return false;
-    } else if (a == "--frames" && hasValue) {
-      o->frames = std::max(1, std::atoi(argv[++i]));
-    } else if (a == "--warm" && hasValue) {
-      o->warm = std::max(0, std::atoi(argv[++i]));
-    } else if (a == "--plugin" && hasValue) {
-      o->plugin = argv[++i];
-    } else if (a == "--budget" && hasValue) {
-      o->budgetSeconds = std::max(1.0, std::atof(argv[++i]));
-    } else if (a == "--scenarios" && hasValue) {
-      o->only = splitCommas(argv[++i]);
-    } else if (a == "--callgrind" && hasValue) {
-      o->callgrindFrames = std::max(1, std::atoi(argv[++i]));
-    } else if (a == "--callgrind-report" && hasValue) {
-      while (i + 1 < argc) o->reports.push_back(argv[++i]);
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::vector<bench::Scenario> chosenScenarios(const Options& o) {
-  std::vector<bench::Scenario> out;
-  for (const bench::Scenario& s : bench::scenarios()) {
-    bool wanted = o.only.empty();
-    for (const std::string& n : o.only) wanted = wanted || n == s.name;
-    if (wanted) out.push_back(s);
-  }
-  return out;
-}
-
-std::string cutOutPath() { return std::string(TARNFX_SOURCE_DIR) + "/.cache/media/fireman240a.png"; }
-
-std::unique_ptr<host::PluginLibrary> loadPlugin(const char* path) {
-  std::string error;
-  auto lib = host::PluginLibrary::load(path, /*fresh=*/true, &error);
-  if (lib && !lib->initialise(&error)) lib.reset();
-  if (!lib) std::fprintf(stderr, "tarnfx_bench: %s\n", error.c_str());
-  return lib;
-}
-
-double loadAverage() {
-  std::ifstream in("/proc/loadavg");
-  double l = -1;
-  in >> l;
-  return l;
-}
-
-bench::Cost copyMedian(const bench::CopyBaseline& copy, const bench::InputSequence& input,
-                       const host::HostFramebuffer& out, int warm, int frames) {
-  for (int i = 0; i < warm; ++i) copy.draw(input.frame(i), out);
-  glFinish();
-  std::vector<bench::Cost> times;
-  for (int i = 0; i < frames; ++i) {
-    const bench::CostMeter meter;
-    copy.draw(input.frame(i), out);
-    glFinish();
-    times.push_back(meter.elapsed());
-  }
-  return bench::median(times);
-}
+using bench::Options;
+using bench::Size;
+using bench::chosenScenarios;
+using bench::copyMedian;
+using bench::cutOutPath;
+using bench::loadAverage;
+using bench::loadPlugin;
 
 struct SizeFigures {
   bench::Cost copy;
@@ -272,12 +164,9 @@ void printBudgets(const std::map<std::pair<int, int>, SizeFigures>& all, const b
 }
 
 int runBench(const Options& o) {
+  auto context = bench::startGl();
+  if (!context) return 1;
   std::string error;
-  auto context = host::GlContext::create(&error);
-  if (!context || !context->makeCurrent() || !host::loadHostGl(&error)) {
-    std::fprintf(stderr, "tarnfx_bench: no GL context: %s\n", error.c_str());
-    return 1;
-  }
   bench::setPluginObjectWords({"TarnNodeweave", "TarnBenchPassThrough"});
   bench::primeAllocCounter();
   std::printf("Tarn Nodeweave frame benchmark on %s, %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
@@ -293,7 +182,7 @@ int runBench(const Options& o) {
   auto passLib = loadPlugin(TARNFX_PASSTHROUGH_PATH);
   // The pass timer is switched on while the library loads, for the life of that copy.
   setenv("FX_PASS_TIMES", "1", 1);
-  auto timedLib = loadPlugin(o.plugin.c_str());
+  auto timedLib = loadPlugin(o.plugin);
   unsetenv("FX_PASS_TIMES");
   if (!passLib || !timedLib) return 1;
   bench::PassWindows windows;
@@ -324,14 +213,10 @@ int runCallgrind(const Options& o) {
   std::fprintf(stderr, "tarnfx_bench: built without valgrind/callgrind.h\n");
   return 1;
 #else
-  std::string error;
-  auto context = host::GlContext::create(&error);
-  if (!context || !context->makeCurrent() || !host::loadHostGl(&error)) {
-    std::fprintf(stderr, "tarnfx_bench: no GL context: %s\n", error.c_str());
-    return 1;
-  }
+  auto context = bench::startGl();
+  if (!context) return 1;
   unsetenv("FX_PASS_TIMES");
-  auto lib = loadPlugin(o.plugin.c_str());
+  auto lib = loadPlugin(o.plugin);
   if (!lib) return 1;
   const Size size = o.sizes.front();
   host::HostFramebuffer out = host::HostFramebuffer::create(size.w, size.h);
@@ -395,11 +280,13 @@ int runReports(const Options& o) {
 
 int main(int argc, char** argv) {
   Options o;
-  if (!parseOptions(argc, argv, &o)) {
-    std::fputs(kUsage, stderr);
+  if (!bench::parseOptions(argc, argv, &o)) {
+    std::fputs(bench::kUsage, stderr);
     return 2;
   }
   if (!o.reports.empty()) return runReports(o);
+  if (!o.comparePlugin.empty()) return bench::runComparison(o);
+  if (o.passProfileFrames > 0) return bench::runPassProfile(o);
   if (o.callgrindFrames > 0) return runCallgrind(o);
   return runBench(o);
 }

@@ -1,0 +1,28 @@
+#pragma once
+// How far two 8-bit pictures of the same size lie apart, counted per pixel in levels of
+// 1/255: a pixel is within the tolerance when none of its four channels differs by more.
+#include <cstdint>
+
+#include "host/host_gl.h"
+
+namespace bench {
+
+struct PictureDiff {
+  std::uint64_t pixels = 0;
+  std::uint64_t equal = 0;   // all four channels the same
+  std::uint64_t within = 0;  // no channel more than one level apart
+  int maxLevels = 0;         // the largest difference of any channel, in levels
+
+  void add(const PictureDiff& other);
+  double withinShare() const { return pixels ? static_cast<double>(within) / static_cast<double>(pixels) : 1.0; }
+  double equalShare() const { return pixels ? static_cast<double>(equal) / static_cast<double>(pixels) : 1.0; }
+};
+
+// Both images hold 8-bit values as floats (a read of an RGBA8 framebuffer); sizes must match.
+PictureDiff comparePictures(const host::Image& a, const host::Image& b);
+
+// A picture of where a and b differ: black where equal, then grey for one level and red
+// brightening with the difference beyond it; opaque.
+host::Image differencePicture(const host::Image& a, const host::Image& b);
+
+}  // namespace bench
