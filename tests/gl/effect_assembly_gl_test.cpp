@@ -1,42 +1,16 @@
 // Effect texts through assembly, compile and draw, as a host sees them.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "gl_test_env.h"
+#include "stdout_capture.h"
 
 namespace {
 
-// Captures what the plug-in writes to standard output during a call.
-class StdoutCapture {
- public:
-  StdoutCapture() {
-    std::fflush(stdout);
-    file_ = std::tmpfile();
-    saved_ = dup(1);
-    dup2(fileno(file_), 1);
-  }
-  std::string finish() {
-    std::fflush(stdout);
-    dup2(saved_, 1);
-    close(saved_);
-    std::rewind(file_);
-    std::string text;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, file_)) > 0) text.append(buf, n);
-    std::fclose(file_);
-    return text;
-  }
-
- private:
-  std::FILE* file_ = nullptr;
-  int saved_ = -1;
-};
+using testenv::StdoutCapture;
 
 TEST(EffectAssemblyGl, TextWithoutVoidMainFailsInstantiationWithTheErrorLine) {
   auto lib = testenv::loadTestEffect("no_main");

@@ -1,0 +1,81 @@
+// The kit's program types on a real context: the lazily built program of optional features.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gl_test_env.h"
+#include "glsl_texts.h"
+#include "kit/gl.h"
+#include "kit/gl_loader.h"
+#include "kit/lazy_program.h"
+#include "stdout_capture.h"
+
+namespace {
+
+// Texts of their own, so that no other program of the process is shared through the cache.
+const char* const kGoodFragment =
+    "#version 410 core\nin vec2 uv;\nout vec4 fragColor;\nvoid main() { fragColor = vec4(uv, 0.25, 1.0); }\n";
+const char* const kBrokenFragment =
+    "#version 410 core\nout vec4 fragColor;\nvoid main() { fragColor = notDeclared; }\n";
+
+int errorLines(const std::string& out) {
+  int n = 0;
+  for (std::size_t p = out.find("Shader error: "); p != std::string::npos; p = out.find("Shader error: ", p + 1)) ++n;
+  return n;
+}
+
+class ProgramGl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testenv::context();
+    ASSERT_TRUE(kit::ensureGlLoaded());
+  }
+};
+
+TEST_F(ProgramGl, LazyProgramIsBuiltOnFirstUseAndKeptUntilRelease) {
+  kit::LazyProgram lazy(glsl::pass_quad_vertex, kGoodFragment);
+  EXPECT_EQ(lazy.state(), kit::LazyProgram::State::Unmade);
+  EXPECT_FALSE(lazy.program().valid());
+  ASSERT_TRUE(lazy.ready());
+  EXPECT_EQ(lazy.state(), kit::LazyProgram::State::Valid);
+  const unsigned name = lazy.program().name();
+  EXPECT_TRUE(glIsProgram(name));
+  EXPECT_TRUE(lazy.ready());
+  EXPECT_EQ(lazy.program().name(), name);
+  lazy.release();
+  EXPECT_EQ(lazy.state(), kit::LazyProgram::State::Unmade);
+  EXPECT_FALSE(glIsProgram(name));
+  EXPECT_TRUE(lazy.ready());
+  lazy.release();
+}
+
+TEST_F(ProgramGl, FailedLazyProgramIsTriedOnceUntilRelease) {
+  kit::LazyProgram lazy(glsl::pass_quad_vertex, kBrokenFragment);
+  testenv::StdoutCapture capture;
+  EXPECT_FALSE(lazy.ready());
+  EXPECT_FALSE(lazy.ready());
+  EXPECT_FALSE(lazy.ready());
+  EXPECT_EQ(errorLines(capture.finish()), 1);
+  EXPECT_EQ(lazy.state(), kit::LazyProgram::State::Failed);
+
+  testenv::StdoutCapture again;
+  lazy.release();
+  EXPECT_EQ(lazy.state(), kit::LazyProgram::State::Unmade);
+  EXPECT_FALSE(lazy.ready());
+  EXPECT_EQ(errorLines(again.finish()), 1);
+}
+
+TEST_F(ProgramGl, AbandonedLazyProgramIsDroppedAndNotBuiltAgainBeforeRelease) {
+  kit::LazyProgram lazy(glsl::pass_quad_vertex, kGoodFragment);
+  ASSERT_TRUE(lazy.ready());
+  const unsigned name = lazy.program().name();
+  lazy.abandon();
+  EXPECT_FALSE(glIsProgram(name));
+  EXPECT_EQ(lazy.state(), kit::LazyProgram::State::Failed);
+  EXPECT_FALSE(lazy.ready());
+  lazy.release();
+  EXPECT_TRUE(lazy.ready());
+  lazy.release();
+}
+
+}  // namespace
