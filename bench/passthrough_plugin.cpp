@@ -1,8 +1,6 @@
 // The cheapest plug-in the kit can make: its main program copies the input into the host's
 // framebuffer. The benchmark runs it beside Nodeweave to show what the kit's own frame
 // entry costs, as a floor no effect on the kit can go below.
-#include <algorithm>
-
 #include "kit/gl.h"
 #include "kit/plugin.h"
 #include "kit/plugin_info.h"
@@ -30,17 +28,11 @@ class KitPassThrough : public kit::Plugin {
     return ffgl::FF_SUCCESS;
   }
 
-  ffgl::FFResult Render(ffgl::ProcessOpenGLStruct* frame) override {
-    if (!frame || frame->numInputTextures == 0 || !frame->inputTextures || !frame->inputTextures[0]) {
-      return ffgl::FF_FAIL;
-    }
-    const ffgl::FFGLTextureStruct& in = *frame->inputTextures[0];
-    const float hw = static_cast<float>(std::max<std::uint32_t>(in.HardwareWidth, 1u));
-    const float hh = static_cast<float>(std::max<std::uint32_t>(in.HardwareHeight, 1u));
+  ffgl::FFResult Render(const kit::HostFrame& frame) override {
     glUniform1i(inputLoc_, 0);
-    glUniform2f(maxUVLoc_, static_cast<float>(in.Width) / hw, static_cast<float>(in.Height) / hh);
+    glUniform2f(maxUVLoc_, frame.maxU(), frame.maxV());
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, in.Handle);
+    glBindTexture(GL_TEXTURE_2D, frame.inputTexture);
     ScreenQuad().draw();
     glBindTexture(GL_TEXTURE_2D, 0);
     return ffgl::FF_SUCCESS;

@@ -8,16 +8,14 @@
 
 namespace debris {
 
-bool DebrisStage::ensure(int width, int height, const std::string& passVertex) {
+DebrisStage::DebrisStage()
+    : simulation_(glsl::pass_quad_vertex, glsl::debris_simulation),
+      composite_(glsl::pass_quad_vertex, glsl::debris_composite),
+      atlasProgram_(glsl::pass_quad_vertex, glsl::debris_atlas) {}
+
+bool DebrisStage::ensure(int width, int height) {
   if (width <= 0 || height <= 0) return false;
-  if (!simulation_.valid() || !composite_.valid() || !atlasProgram_.valid()) {
-    // A failed compile is not retried every frame; release clears the flag.
-    if (compileFailed_) return false;
-    if (!buildPrograms(passVertex)) {
-      compileFailed_ = true;
-      return false;
-    }
-  }
+  if (!programsReady()) return false;
   if (!source_.acquire(width, height)) return false;
   // The piece targets have fixed sizes: a new render size only changes the aspect, and the
   // pieces carry on.
@@ -27,15 +25,12 @@ bool DebrisStage::ensure(int width, int height, const std::string& passVertex) {
   return true;
 }
 
-bool DebrisStage::buildPrograms(const std::string& passVertex) {
-  if (simulation_.compile(passVertex, glsl::debris_simulation) &&
-      composite_.compile(passVertex, glsl::debris_composite) &&
-      atlasProgram_.compile(passVertex, glsl::debris_atlas)) {
-    return true;
-  }
-  simulation_.release();
-  composite_.release();
-  atlasProgram_.release();
+bool DebrisStage::programsReady() {
+  if (simulation_.ready() && composite_.ready() && atlasProgram_.ready()) return true;
+  // The three stand or fall together, and a failed build is not retried before release.
+  simulation_.abandon();
+  composite_.abandon();
+  atlasProgram_.abandon();
   return false;
 }
 
@@ -70,7 +65,6 @@ void DebrisStage::release() {
   simulation_.release();
   composite_.release();
   atlasProgram_.release();
-  compileFailed_ = false;
   releaseTargets();
   source_.release();
   width_ = 0;
@@ -92,7 +86,7 @@ void DebrisStage::step(const pass::FrameContext& frame, const kit::Quad& quad, c
 
 void DebrisStage::runSimulation(const kit::Quad& quad, const DebrisInputs& in, int row, float aspect, float dt) {
   const MaterialRow& m = kMaterialRows[row];
-  kit::Program& p = simulation_;
+  kit::Program& p = simulation_.program();
   p.use();
   p.setInt("fxTex", 0);
   p.setInt("s0Tex", 1);
@@ -129,7 +123,7 @@ void DebrisStage::runSimulation(const kit::Quad& quad, const DebrisInputs& in, i
 }
 
 void DebrisStage::runAtlas(const kit::Quad& quad, float aspect) {
-  kit::Program& p = atlasProgram_;
+  kit::Program& p = atlasProgram_.program();
   p.use();
   p.setInt("fxTex", 0);
   p.setInt("prevAtlas", 1);
@@ -146,7 +140,7 @@ void DebrisStage::runAtlas(const kit::Quad& quad, float aspect) {
 
 void DebrisStage::runComposite(const pass::FrameContext& frame, const kit::Quad& quad, int row, float aspect) {
   const MaterialRow& m = kMaterialRows[row];
-  kit::Program& p = composite_;
+  kit::Program& p = composite_.program();
   p.use();
   p.setInt("fxTex", 0);
   p.setInt("atlasTex", 1);

@@ -4,8 +4,8 @@
 // picture. Programs and targets are made lazily on the first frame that wants debris.
 #include <array>
 #include <cstdint>
-#include <string>
 
+#include "kit/lazy_program.h"
 #include "kit/program.h"
 #include "kit/quad.h"
 #include "kit/render_target.h"
@@ -22,22 +22,22 @@ struct DebrisInputs {
   bool useMotion = false;
   float debris = 0.0f;    // `Debris`
   float material = 0.0f;  // `Material`, as the host sent it
-  float inertia = 1.0f;   // `Inertia`
-  float collide = 1.0f;   // `Collide`
-  float ground = 1.0f;    // `Ground`
+  float inertia = 0.0f;   // `Inertia`
+  float collide = 0.0f;   // `Collide`
+  float ground = 0.0f;    // `Ground`
   int autoRow = 0;        // the effect's row for "Auto"
 };
 
 class DebrisStage {
  public:
-  DebrisStage() = default;
+  DebrisStage();
   DebrisStage(const DebrisStage&) = delete;
   DebrisStage& operator=(const DebrisStage&) = delete;
   ~DebrisStage() = default;  // no GL here: release() in Clean
 
   // Makes sure programs, the source target of the render size and the piece targets exist.
   // False keeps the frame an ordinary one.
-  bool ensure(int width, int height, const std::string& passVertex);
+  bool ensure(int width, int height);
   // Where the main pass draws on a debris frame (null before ensure succeeded).
   const kit::RenderTarget* sourceTarget() const { return source_.target(); }
   // Simulation, atlas, flip, then the composite into the host's framebuffer.
@@ -55,15 +55,14 @@ class DebrisStage {
   bool targetsExist() const { return state_[0][0].valid(); }
 
  private:
-  bool buildPrograms(const std::string& passVertex);
+  bool programsReady();
   bool createTargets();
   void releaseTargets();
   void runSimulation(const kit::Quad& quad, const DebrisInputs& in, int row, float aspect, float dt);
   void runAtlas(const kit::Quad& quad, float aspect);
   void runComposite(const pass::FrameContext& frame, const kit::Quad& quad, int row, float aspect);
 
-  kit::Program simulation_, composite_, atlasProgram_;
-  bool compileFailed_ = false;
+  kit::LazyProgram simulation_, composite_, atlasProgram_;
   pass::PoolHolder source_;
   std::array<std::array<kit::RenderTarget, 4>, 2> state_;  // [side][state stage]
   std::array<kit::RenderTarget, 2> atlas_;                  // [side]

@@ -6,8 +6,9 @@
 
 namespace fields {
 
+InputStabiliser::InputStabiliser() : revealProgram_(glsl::pass_quad_vertex, glsl::fields_reveal) {}
+
 bool InputStabiliser::compile(const std::string& passVertex) {
-  passVertex_ = passVertex;
   return stabiliser_.compile(passVertex, glsl::fields_stabiliser);
 }
 
@@ -29,10 +30,7 @@ bool InputStabiliser::ensureTargets(const pass::PixelSize& size) {
 }
 
 bool InputStabiliser::ensureReveal() {
-  if (!revealProgram_.valid() && !revealFailed_) {
-    revealFailed_ = !revealProgram_.compile(passVertex_, glsl::fields_reveal);
-  }
-  if (!revealProgram_.valid()) return false;
+  if (!revealProgram_.ready()) return false;
   if (reveal_.valid()) return true;
   if (!reveal_.create(size_.width, size_.height, GL_RGBA8)) {
     reveal_.release();
@@ -61,14 +59,15 @@ void InputStabiliser::run(pass::FrameContext& frame, const kit::Quad& quad, cons
   stabiliserWarmUp_.ran();
 
   if (revealReady) {
-    revealProgram_.use();
-    revealProgram_.setInt("curTex", 0);
-    revealProgram_.setInt("prevTex", 1);
-    revealProgram_.setInt("histTex", 2);
-    revealProgram_.setVec2("texel", 1.0f / static_cast<float>(size_.width), 1.0f / static_cast<float>(size_.height));
-    revealProgram_.setFloat("thr", revealThreshold(s.motionSens));
-    revealProgram_.setFloat("decay", trailDecay(s.motionDecay, frame.previousStep));
-    revealProgram_.setFloat("warm", revealWarmUp_.done() && stabiliserWarmUp_.done() ? 1.0f : 0.0f);
+    kit::Program& reveal = revealProgram_.program();
+    reveal.use();
+    reveal.setInt("curTex", 0);
+    reveal.setInt("prevTex", 1);
+    reveal.setInt("histTex", 2);
+    reveal.setVec2("texel", 1.0f / static_cast<float>(size_.width), 1.0f / static_cast<float>(size_.height));
+    reveal.setFloat("thr", revealThreshold(s.motionSens));
+    reveal.setFloat("decay", trailDecay(s.motionDecay, frame.previousStep));
+    reveal.setFloat("warm", revealWarmUp_.done() && stabiliserWarmUp_.done() ? 1.0f : 0.0f);
     pass::drawPass(quad, reveal_.older(),
                    {{0, stabilised_.newest().texture()},
                     {1, stabilised_.older().texture()},
@@ -83,7 +82,6 @@ void InputStabiliser::run(pass::FrameContext& frame, const kit::Quad& quad, cons
 void InputStabiliser::release() {
   stabiliser_.release();
   revealProgram_.release();
-  revealFailed_ = false;
   stabilised_.release();
   reveal_.release();
   size_ = pass::PixelSize{};

@@ -2,6 +2,7 @@
 // Steadies the input's alpha over time at the input's resolution and, for the motion
 // reveal, keeps a fading trail of the pixels that changed.
 #include "fields/field_rules.h"
+#include "kit/lazy_program.h"
 #include "kit/program.h"
 #include "kit/quad.h"
 #include "pass/frame_context.h"
@@ -10,15 +11,17 @@
 
 namespace fields {
 
+// This frame's parameter values: `Edge_Smooth`, `Motion_Sens`, `Motion_Decay`.
 struct StabiliserSettings {
   StabiliserWants wants;
-  float edgeSmooth = 0.8f;
-  float motionSens = 0.6f;
-  float motionDecay = 0.92f;
+  float edgeSmooth = 0.0f;
+  float motionSens = 0.0f;
+  float motionDecay = 0.0f;
 };
 
 class InputStabiliser {
  public:
+  InputStabiliser();
   bool compile(const std::string& passVertex);
   // Runs the wanted passes. When the stabilising pass ran, frame.input becomes the
   // stabilised picture (same maxUV) for the rest of the frame.
@@ -32,9 +35,8 @@ class InputStabiliser {
   bool ensureTargets(const pass::PixelSize& size);
   bool ensureReveal();
 
-  std::string passVertex_;
-  kit::Program stabiliser_, revealProgram_;
-  bool revealFailed_ = false;
+  kit::Program stabiliser_;
+  kit::LazyProgram revealProgram_;
   pass::PingPong stabilised_, reveal_;
   pass::PixelSize size_;
   pass::WarmUp stabiliserWarmUp_, revealWarmUp_;

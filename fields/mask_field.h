@@ -7,10 +7,12 @@
 
 namespace fields {
 
+// This frame's values: the mask mode (0 alpha, 1 luma key, 2 whole frame), `Luma_Key` and
+// `Edge_Smooth`.
 struct MaskSettings {
-  float maskMode = 0.0f;  // 0 alpha, 1 luma key, 2 whole frame
-  float lumaKey = 0.12f;
-  float edgeSmooth = 0.8f;
+  float maskMode = 0.0f;
+  float lumaKey = 0.0f;
+  float edgeSmooth = 0.0f;
 };
 
 class MaskField {

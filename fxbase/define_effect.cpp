@@ -40,6 +40,8 @@ void FXBase::DefineEffect(const std::string& effectText, int studio3D, int autoD
     std::replace(p.displayName.begin(), p.displayName.end(), '_', ' ');
   }
 
+  frameworkParams_.resolve(Params(), frameworkMotion_);
+
   AssemblySwitches switches;
   switches.genericInertia = genericInertia_;
   switches.make3D = studio3D_;

@@ -5,7 +5,10 @@
 
 namespace fx {
 
-FXBase::FXBase() : perf_(std::make_unique<diagnostics::PerfMonitor>(kit::pluginNameField(kit::pluginInfo()))) {
+FXBase::FXBase()
+    : copyProgram_(glsl::pass_quad_vertex, glsl::fxbase_plain_copy),
+      timer_(diagnostics::processPassTimer()),
+      perf_(std::make_unique<diagnostics::PerfMonitor>(kit::pluginNameField(kit::pluginInfo()))) {
   SetMinInputs(1);
   SetMaxInputs(1);
 }
@@ -62,13 +65,10 @@ void FXBase::Clean() {
   memory_.release();
   debris_.release();
   copyProgram_.release();
-  copyFailed_ = false;
   scaled_.release();
   fields_.release();
   frameStep_.forgetPrevious();
   perf_->clean();
 }
-
-float FXBase::ParamOr(const char* name, float fallback) const { return Params().valueOr(name, fallback); }
 
 }  // namespace fx

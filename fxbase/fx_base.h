@@ -5,13 +5,16 @@
 #include <string>
 
 #include "debris/debris_stage.h"
+#include "diagnostics/pass_timer.h"
 #include "diagnostics/perf_monitor.h"
 #include "fields/field_targets.h"
 #include "fields/input_stabiliser.h"
 #include "fields/mask_field.h"
 #include "fields/motion_field.h"
 #include "fields/physics_field.h"
+#include "fxbase/frame_settings.h"
 #include "fxbase/memory_passes.h"
+#include "kit/lazy_program.h"
 #include "kit/plugin.h"
 #include "pass/frame_context.h"
 #include "pass/render_rules.h"
@@ -47,7 +50,9 @@ class FXBase : public kit::Plugin {
   void EnableState(float scale = 1.0f, int iterations = 1);
 
   ffgl::FFResult Init() override;
-  ffgl::FFResult Render(ffgl::ProcessOpenGLStruct* frame) override;
+  // One frame, in this order: begin, stabilisation, fields, memory, the main target and the
+  // main pass, then the blit or debris, end.
+  ffgl::FFResult Render(const kit::HostFrame& host) override;
   void Clean() override;
 
   // Hooks for effects.
@@ -61,12 +66,22 @@ class FXBase : public kit::Plugin {
   const debris::DebrisStage& Debris() const { return debris_; }
 
  private:
-  float ParamOr(const char* name, float fallback) const;
-  void RunStabilisation();
-  bool RunFieldPasses();
-  void RunMainPass();
-  void RunBlit();
-  bool ChooseMainTarget(const kit::RenderTarget** target);
+  // Where the main pass draws: the host's framebuffer, or an internal target that the blit
+  // or debris then brings to it.
+  struct MainTarget {
+    enum class Kind { Host, Scaled, Debris };
+    Kind kind = Kind::Host;
+    const kit::RenderTarget* target = nullptr;  // null for the host's framebuffer
+  };
+
+  bool BeginFrame(const kit::HostFrame& host, const FrameSettings& settings);
+  void RunStabilisation(const FrameSettings& settings);
+  void RunFields(const FrameSettings& settings);
+  void RunMemory(const FrameSettings& settings);
+  MainTarget ChooseMainTarget(const FrameSettings& settings);
+  void RunMainPass(const MainTarget& target);
+  void RunBlitOrDebris(const MainTarget& target, const FrameSettings& settings);
+  void EndFrame();
 
   // Set-up.
   int autoDebrisRow_ = 0;
@@ -74,6 +89,7 @@ class FXBase : public kit::Plugin {
   bool frameworkMotion_ = false;
   bool genericInertia_ = false;
   std::string preText_, stateText_;
+  FrameworkParams frameworkParams_;
   HistoryConfig historyConfig_;
   PreConfig preConfig_;
   StateConfig stateConfig_;
@@ -85,8 +101,7 @@ class FXBase : public kit::Plugin {
   fields::InputStabiliser stabiliser_;
   MemoryPasses memory_;
   debris::DebrisStage debris_;
-  kit::Program copyProgram_;
-  bool copyFailed_ = false;
+  kit::LazyProgram copyProgram_;
   pass::PoolHolder scaled_;
   fields::FieldTargets fields_;
 
@@ -94,9 +109,8 @@ class FXBase : public kit::Plugin {
   pass::FrameContext frame_;
   pass::FrameStep frameStep_;
   pass::BeatClock beatClock_;
-  bool debrisFrame_ = false;
-  bool drewScaled_ = false;
 
+  diagnostics::PassTimer& timer_;
   std::unique_ptr<diagnostics::PerfMonitor> perf_;
 };
 

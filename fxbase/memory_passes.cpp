@@ -1,17 +1,18 @@
 #include "fxbase/memory_passes.h"
 
+#include <iterator>
+
 #include "glsl_texts.h"
 #include "kit/gl.h"
 #include "pass/draw_pass.h"
+#include "pass/texture_units.h"
 
 namespace fx {
 
 namespace {
 
-// Texture units, the same in every program that reads these targets.
-constexpr unsigned kPreUnit = 4;
-constexpr unsigned kStateUnit = 8;
-constexpr unsigned kFirstEchoUnit = 9;
+namespace units = pass::units;
+static_assert(std::size(units::kEcho) == kEchoSlots, "one echo sampler per ring slot");
 
 // Every memory group ends where the frame expects it: the host's framebuffer, the saved viewport.
 void restoreHostOutput(const pass::FrameContext& frame) {
@@ -99,13 +100,13 @@ void MemoryPasses::sendFieldUniforms(kit::Program& program, const pass::FrameCon
                                      float resolutionH) {
   uniforms.send(program);
   program.setVec2("resolution", resolutionW, resolutionH);
-  program.setInt("inputTexture", 0);
+  pass::setSampler(program, units::kInput);
   program.setVec2("maxUV", frame.maxU, frame.maxV);
-  program.setInt("maskField", 1);
+  pass::setSampler(program, units::kMask);
   program.setVec2("fieldTexel", frame.fieldTexelX(), frame.fieldTexelY());
   program.setFloat("beatClock", frame.beatClock);
-  if (inputs.motionTexture) program.setInt("motionField", 3);
-  program.setInt("physField", 5);
+  if (inputs.motionTexture) pass::setSampler(program, units::kMotion);
+  pass::setSampler(program, units::kPhys);
 }
 
 void MemoryPasses::runPre(const pass::FrameContext& frame, const kit::Quad& quad, const MemoryInputs& inputs,
@@ -118,7 +119,10 @@ void MemoryPasses::runPre(const pass::FrameContext& frame, const kit::Quad& quad
   setTexel(preProgram_, "preTexel", preSize_);
   // Not cleared: the draw covers every texel.
   pass::drawPass(quad, preTarget_,
-           {{0, frame.input}, {1, inputs.maskTexture}, {3, inputs.motionTexture}, {5, inputs.physTexture}});
+                 {{units::kInput.unit, frame.input},
+                  {units::kMask.unit, inputs.maskTexture},
+                  {units::kMotion.unit, inputs.motionTexture},
+                  {units::kPhys.unit, inputs.physTexture}});
   restoreHostOutput(frame);
 }
 
@@ -152,20 +156,20 @@ void MemoryPasses::runState(const pass::FrameContext& frame, const kit::Quad& qu
     stateProgram_.setInt("stateIter", i);
     sendFieldUniforms(stateProgram_, frame, inputs, uniforms, static_cast<float>(frame.viewport[2]),
                       static_cast<float>(frame.viewport[3]));
-    stateProgram_.setInt("stateTex", static_cast<int>(kStateUnit));
+    pass::setSampler(stateProgram_, units::kState);
     setTexel(stateProgram_, "stateTexel", stateSize_);
     stateProgram_.setFloat("stateDt", stateClock_.dt());
     if (preTexture) {
-      stateProgram_.setInt("preTex", static_cast<int>(kPreUnit));
+      pass::setSampler(stateProgram_, units::kPre);
       setTexel(stateProgram_, "preTexel", preSize_);
     }
     pass::drawPass(quad, statePair_.older(),
-             {{0, frame.input},
-              {1, inputs.maskTexture},
-              {3, inputs.motionTexture},
-              {kPreUnit, preTexture},
-              {5, inputs.physTexture},
-              {kStateUnit, statePair_.newest().texture()}});
+                   {{units::kInput.unit, frame.input},
+                    {units::kMask.unit, inputs.maskTexture},
+                    {units::kMotion.unit, inputs.motionTexture},
+                    {units::kPre.unit, preTexture},
+                    {units::kPhys.unit, inputs.physTexture},
+                    {units::kState.unit, statePair_.newest().texture()}});
     statePair_.flip();
   }
   restoreHostOutput(frame);
@@ -174,46 +178,47 @@ void MemoryPasses::runState(const pass::FrameContext& frame, const kit::Quad& qu
 // ---- main pass -------------------------------------------------------------------------
 
 void MemoryPasses::bindForMain(kit::Program& main, const pass::FrameContext& frame) {
-  static const char* const kEchoNames[kEchoSlots] = {"echoTex0", "echoTex1", "echoTex2", "echoTex3"};
   const int slots = echoSlotCount(history_.count);
   boundEchoes_ = slots > 0 && echoRingExists();
   if (boundEchoes_) {
     unsigned textures[kEchoSlots];
     for (int i = 0; i < kEchoSlots; ++i) {
-      main.setInt(kEchoNames[i], static_cast<int>(kFirstEchoUnit) + i);
+      pass::setSampler(main, units::kEcho[i]);
       textures[i] = echoes_[echoSlotFor(i, echoSchedule_.cursor(), slots)].texture();
     }
     float ages[kEchoSlots];
     echoSchedule_.ages(frame.hostTime, slots, ages);
     main.setVec4("echoAge", ages[0], ages[1], ages[2], ages[3]);
     main.setInt("echoCount", slots);
-    pass::bindTextures({{kFirstEchoUnit, textures[0]},
-                  {kFirstEchoUnit + 1, textures[1]},
-                  {kFirstEchoUnit + 2, textures[2]},
-                  {kFirstEchoUnit + 3, textures[3]}});
+    pass::bindTextures({{units::kEcho[0].unit, textures[0]},
+                        {units::kEcho[1].unit, textures[1]},
+                        {units::kEcho[2].unit, textures[2]},
+                        {units::kEcho[3].unit, textures[3]}});
   }
   boundPre_ = preTargetExists();
   if (boundPre_) {
-    main.setInt("preTex", static_cast<int>(kPreUnit));
+    pass::setSampler(main, units::kPre);
     setTexel(main, "preTexel", preSize_);
-    pass::bindTextures({{kPreUnit, preTarget_.texture()}});
+    pass::bindTextures({{units::kPre.unit, preTarget_.texture()}});
   }
   boundState_ = statePairExists();
   if (boundState_) {
-    main.setInt("stateTex", static_cast<int>(kStateUnit));
+    pass::setSampler(main, units::kState);
     setTexel(main, "stateTexel", stateSize_);
     main.setFloat("stateDt", stateClock_.dt());
-    pass::bindTextures({{kStateUnit, statePair_.newest().texture()}});
+    pass::bindTextures({{units::kState.unit, statePair_.newest().texture()}});
   }
 }
 
 void MemoryPasses::unbindForMain() {
   if (boundEchoes_) {
-    pass::unbindTextures(
-        {{kFirstEchoUnit, 0}, {kFirstEchoUnit + 1, 0}, {kFirstEchoUnit + 2, 0}, {kFirstEchoUnit + 3, 0}});
+    pass::unbindTextures({{units::kEcho[0].unit, 0},
+                          {units::kEcho[1].unit, 0},
+                          {units::kEcho[2].unit, 0},
+                          {units::kEcho[3].unit, 0}});
   }
-  if (boundPre_) pass::unbindTextures({{kPreUnit, 0}});
-  if (boundState_) pass::unbindTextures({{kStateUnit, 0}});
+  if (boundPre_) pass::unbindTextures({{units::kPre.unit, 0}});
+  if (boundState_) pass::unbindTextures({{units::kState.unit, 0}});
   boundEchoes_ = boundPre_ = boundState_ = false;
 }
 

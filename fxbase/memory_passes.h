@@ -42,8 +42,8 @@ class MemoryPasses {
   void runState(const pass::FrameContext& frame, const kit::Quad& quad, const MemoryInputs& inputs,
               const kit::StandardUniforms& uniforms);
 
-  // Binds echoes, pre and state for the main program (units 9-12, 4, 8) and sets their
-  // uniforms; unbindForMain unbinds the same units.
+  // Binds echoes, pre and state for the main program on their units (pass/texture_units.h)
+  // and sets their uniforms; unbindForMain unbinds the same units.
   void bindForMain(kit::Program& main, const pass::FrameContext& frame);
   void unbindForMain();
 

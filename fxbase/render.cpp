@@ -1,16 +1,13 @@
-// One frame: analysis fields, memory passes, the effect's main pass, the upscaling blit and
+// One frame: analysis fields, memory passes, the effect's main pass, the upscaling blit or
 // debris, in that order, each group timed by the pass timer.
-#include <algorithm>
-#include <cmath>
-#include <string>
-
-#include "diagnostics/pass_timer.h"
+#include "debris/debris_frame.h"
+#include "debris/materials.h"
 #include "fields/field_rules.h"
 #include "fxbase/fx_base.h"
-#include "glsl_texts.h"
 #include "kit/gl.h"
 #include "kit/scoped.h"
 #include "pass/draw_pass.h"
+#include "pass/texture_units.h"
 
 namespace fx {
 
@@ -18,155 +15,119 @@ namespace {
 
 enum PassGroup { kStab, kFields, kHist, kPre, kState, kMain, kBlit, kDebris };
 
-int roundedOption(float value) { return std::isfinite(value) ? static_cast<int>(std::lround(value)) : 0; }
+namespace units = pass::units;
 
 }  // namespace
 
-ffgl::FFResult FXBase::Render(ffgl::ProcessOpenGLStruct* frame) {
-  if (!frame || frame->numInputTextures == 0 || !frame->inputTextures || !frame->inputTextures[0]) {
-    return ffgl::FF_FAIL;
-  }
-  const ffgl::FFGLTextureStruct& in = *frame->inputTextures[0];
+ffgl::FFResult FXBase::Render(const kit::HostFrame& host) {
   // Every pass binds its own framebuffer; the host's bindings come back at the end.
   kit::ScopedFramebuffer keepHostBindings;
-  diagnostics::PassTimer& timer = diagnostics::processPassTimer();
+  const FrameSettings settings = frameworkParams_.read(Params());
+  if (!BeginFrame(host, settings)) return ffgl::FF_FAIL;
+  RunStabilisation(settings);
+  RunFields(settings);
+  RunMemory(settings);
+  const MainTarget target = ChooseMainTarget(settings);
+  RunMainPass(target);
+  RunBlitOrDebris(target, settings);
+  EndFrame();
+  return ffgl::FF_SUCCESS;
+}
 
+bool FXBase::BeginFrame(const kit::HostFrame& host, const FrameSettings& settings) {
   pass::FrameContext& f = frame_;
-  f.hostFbo = frame->HostFBO;
-  f.outputW = std::max<int>(1, static_cast<int>(std::min<std::uint32_t>(ViewportWidth(), 1u << 30)));
-  f.outputH = std::max<int>(1, static_cast<int>(std::min<std::uint32_t>(ViewportHeight(), 1u << 30)));
+  f.hostFbo = host.hostFbo;
+  f.outputW = host.outputWidth;
+  f.outputH = host.outputHeight;
   f.fieldH = pass::fieldHeight(f.outputW, f.outputH);
   bool reallocated = false;
-  if (!fields_.ensure(f.fieldH, frameworkMotion_, genericInertia_, &reallocated)) return ffgl::FF_FAIL;
+  if (!fields_.ensure(f.fieldH, frameworkMotion_, genericInertia_, &reallocated)) return false;
   if (reallocated) frameStep_.forgetPrevious();
-
-  fields::MaskSettings mask;
-  mask.maskMode = fields::maskModeFor(ParamOr("Mask_Source", 0.0f), ParamOr("Scope", 1.0f));
-  mask.lumaKey = ParamOr("Luma_Key", 0.12f);
 
   glGetIntegerv(GL_VIEWPORT, f.viewport);
   perf_->frameBegin();
-  f.input = in.Handle;
-  f.inputHardwareW = std::max<int>(1, static_cast<int>(std::min<std::uint32_t>(in.HardwareWidth, 1u << 30)));
-  f.inputHardwareH = std::max<int>(1, static_cast<int>(std::min<std::uint32_t>(in.HardwareHeight, 1u << 30)));
-  f.maxU = static_cast<float>(in.Width) / static_cast<float>(f.inputHardwareW);
-  f.maxV = static_cast<float>(in.Height) / static_cast<float>(f.inputHardwareH);
-  const int renderScaleIndex = Params().find("Render_Scale");
-  const float renderScaleValue = renderScaleIndex >= 0 ? Params().value(static_cast<std::uint32_t>(renderScaleIndex)) : 0.0f;
-  f.scale = pass::renderScale(renderScaleIndex >= 0 ? &renderScaleValue : nullptr, f.viewport[2], f.viewport[3]);
+  f.input = host.inputTexture;
+  f.inputHardwareW = host.inputHardwareWidth;
+  f.inputHardwareH = host.inputHardwareHeight;
+  f.maxU = host.maxU();
+  f.maxV = host.maxV();
+  f.scale = pass::renderScale(&settings.renderScale, f.viewport[2], f.viewport[3]);
   f.render = pass::renderSize(f.viewport[2], f.viewport[3], f.scale);
   f.internalRender = pass::isInternalRender(f.scale);
   f.inertiaPreWanted = pass::inertiaPreFilterWanted(genericInertia_, f.render);
   f.hostTime = Clock().hostTime();
   f.previousStep = frameStep_.value();
+  return true;
+}
 
-  timer.mark(kStab);
-  RunStabilisation();
+void FXBase::RunStabilisation(const FrameSettings& settings) {
+  timer_.mark(kStab);
+  // Without the framework's motion controls there is no reveal to ask for.
+  const MotionSettings motion = settings.motion.value_or(MotionSettings{});
+  fields::StabiliserSettings s;
+  s.edgeSmooth = settings.edgeSmooth;
+  s.wants = fields::stabiliserWants(settings.motion.has_value(), motion.mode, motion.amount, settings.scope,
+                                    settings.edgeSmooth);
+  s.motionSens = motion.sens;
+  s.motionDecay = motion.decay;
+  stabiliser_.run(frame_, ScreenQuad(), s);
+}
 
-  timer.mark(kFields);
-  mask.edgeSmooth = ParamOr("Edge_Smooth", 0.8f);
+void FXBase::RunFields(const FrameSettings& settings) {
+  timer_.mark(kFields);
+  pass::FrameContext& f = frame_;
+  fields::MaskSettings mask;
+  mask.maskMode = fields::maskModeFor(settings.maskSource, settings.scope);
+  mask.lumaKey = settings.lumaKey;
+  mask.edgeSmooth = settings.edgeSmooth;
   mask_.run(f, fields_, ScreenQuad(), mask);
-  if (frameworkMotion_) {
-    motion_.run(f, fields_, ScreenQuad(), ParamOr("Motion_Sens", 0.6f), ParamOr("Motion_Decay", 0.92f));
-  }
+  if (settings.motion) motion_.run(f, fields_, ScreenQuad(), settings.motion->sens, settings.motion->decay);
   f.step = frameStep_.update(f.hostTime);
-  const float inertia = ParamOr("Inertia", 1.0f);
-  physics_.run(f, fields_, ScreenQuad(), inertia);
-  if (f.inertiaPreWanted && inertia > 0.0f && fields_.inertia.valid()) {
+  physics_.run(f, fields_, ScreenQuad(), settings.inertia);
+  if (f.inertiaPreWanted && settings.inertia > 0.0f && fields_.inertia.valid()) {
     physics_.runInertiaFilter(f, fields_, ScreenQuad());
   }
   glBindFramebuffer(GL_FRAMEBUFFER, f.hostFbo);
   glViewport(f.viewport[0], f.viewport[1], f.viewport[2], f.viewport[3]);
   AfterFields();
+}
 
+void FXBase::RunMemory(const FrameSettings& settings) {
+  pass::FrameContext& f = frame_;
   f.beatClock = beatClock_.update(Clock().barPhase());
-  MemoryInputs memoryInputs;
-  memoryInputs.maskTexture = fields_.maskHistory.newest().texture();
-  memoryInputs.motionTexture = frameworkMotion_ ? fields_.motion.newest().texture() : 0;
-  memoryInputs.physTexture = fields_.phys.newest().texture();
-  const int delayIndex = Params().find("Delay");
-  const float delay = delayIndex >= 0 ? Params().value(static_cast<std::uint32_t>(delayIndex)) : 0.0f;
-  memoryInputs.delay = delayIndex >= 0 ? &delay : nullptr;
-  timer.mark(kHist);
-  memory_.runHistory(f, ScreenQuad(), memoryInputs);
-  timer.mark(kPre);
-  memory_.runPre(f, ScreenQuad(), memoryInputs, Uniforms());
-  timer.mark(kState);
-  memory_.runState(f, ScreenQuad(), memoryInputs, Uniforms());
-
-  timer.mark(kMain);
-  RunMainPass();
-
-  timer.mark(kBlit);
-  if (drewScaled_) RunBlit();
-
-  timer.mark(kDebris);
-  if (debrisFrame_) {
-    debris::DebrisInputs d;
-    d.maskTexture = fields_.maskHistory.newest().texture();
-    d.physTexture = fields_.phys.newest().texture();
-    d.useMotion = frameworkMotion_;
-    d.motionTexture = frameworkMotion_ ? fields_.motion.newest().texture() : d.maskTexture;
-    d.debris = ParamOr("Debris", 0.0f);
-    d.material = ParamOr("Material", 0.0f);
-    d.inertia = inertia;
-    d.collide = ParamOr("Collide", 1.0f);
-    d.ground = ParamOr("Ground", 1.0f);
-    d.autoRow = autoDebrisRow_;
-    debris_.step(f, ScreenQuad(), d);
-  }
-
-  glViewport(f.viewport[0], f.viewport[1], f.viewport[2], f.viewport[3]);
-  timer.flush();
-  perf_->frameEnd(f.viewport[2], f.viewport[3], static_cast<double>(f.scale));
-  return ffgl::FF_SUCCESS;
+  MemoryInputs inputs;
+  inputs.maskTexture = fields_.maskHistory.newest().texture();
+  inputs.motionTexture = frameworkMotion_ ? fields_.motion.newest().texture() : 0;
+  inputs.physTexture = fields_.phys.newest().texture();
+  inputs.delay = settings.delay ? &*settings.delay : nullptr;
+  timer_.mark(kHist);
+  memory_.runHistory(f, ScreenQuad(), inputs);
+  timer_.mark(kPre);
+  memory_.runPre(f, ScreenQuad(), inputs, Uniforms());
+  timer_.mark(kState);
+  memory_.runState(f, ScreenQuad(), inputs, Uniforms());
 }
 
-void FXBase::RunStabilisation() {
-  fields::StabiliserSettings s;
-  const float motionMode = frameworkMotion_ ? ParamOr("Motion_Mode", 0.0f) : 0.0f;
-  const float motion = frameworkMotion_ ? ParamOr("Motion", 1.0f) : 1.0f;
-  s.edgeSmooth = ParamOr("Edge_Smooth", 0.8f);
-  s.wants = fields::stabiliserWants(frameworkMotion_, motionMode, motion, ParamOr("Scope", 1.0f), s.edgeSmooth);
-  s.motionSens = ParamOr("Motion_Sens", 0.6f);
-  s.motionDecay = ParamOr("Motion_Decay", 0.92f);
-  stabiliser_.run(frame_, ScreenQuad(), s);
+FXBase::MainTarget FXBase::ChooseMainTarget(const FrameSettings& settings) {
+  // The main group's time includes making its target.
+  timer_.mark(kMain);
+  const pass::FrameContext& f = frame_;
+  if (debris::debrisWanted(settings.debris, debris::materialOptionIndex(settings.material)) &&
+      debris_.ensure(f.render.width, f.render.height) && debris_.sourceTarget()) {
+    return {MainTarget::Kind::Debris, debris_.sourceTarget()};
+  }
+  if (f.internalRender && copyProgram_.ready() && scaled_.acquire(f.render.width, f.render.height)) {
+    return {MainTarget::Kind::Scaled, scaled_.target()};
+  }
+  return {};
 }
 
-bool FXBase::ChooseMainTarget(const kit::RenderTarget** target) {
-  pass::FrameContext& f = frame_;
-  *target = nullptr;
-  debrisFrame_ = false;
-  drewScaled_ = false;
-  // ensure takes the pass vertex text as a string: made once, not as a temporary per frame.
-  static const std::string passVertex = glsl::pass_quad_vertex;
-  const int material = roundedOption(ParamOr("Material", 0.0f));
-  if (material != 0 && ParamOr("Debris", 0.0f) > 0.001f &&
-      debris_.ensure(f.render.width, f.render.height, passVertex) && debris_.sourceTarget()) {
-    debrisFrame_ = true;
-    *target = debris_.sourceTarget();
-    return true;
-  }
-  if (f.internalRender) {
-    if (!copyProgram_.valid() && !copyFailed_) {
-      copyFailed_ = !copyProgram_.compile(glsl::pass_quad_vertex, glsl::fxbase_plain_copy);
-    }
-    if (copyProgram_.valid() && scaled_.acquire(f.render.width, f.render.height)) {
-      drewScaled_ = true;
-      *target = scaled_.target();
-      return true;
-    }
-  }
-  return false;
-}
-
-void FXBase::RunMainPass() {
-  pass::FrameContext& f = frame_;
-  const kit::RenderTarget* target = nullptr;
-  const bool internal = ChooseMainTarget(&target);
+void FXBase::RunMainPass(const MainTarget& target) {
+  const pass::FrameContext& f = frame_;
+  const kit::RenderTarget* internal = target.target;
   if (internal) {
-    glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer());
-    glViewport(0, 0, target->width(), target->height());
+    glBindFramebuffer(GL_FRAMEBUFFER, internal->framebuffer());
+    glViewport(0, 0, internal->width(), internal->height());
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
   } else {
@@ -176,51 +137,75 @@ void FXBase::RunMainPass() {
 
   kit::Program& main = MainProgram();
   main.use();
-  main.setInt("inputTexture", 0);
+  pass::setSampler(main, units::kInput);
   main.setVec2("maxUV", f.maxU, f.maxV);
   main.setVec2("fieldTexel", f.fieldTexelX(), f.fieldTexelY());
   if (internal) {
-    main.setVec2("resolution", static_cast<float>(target->width()), static_cast<float>(target->height()));
+    main.setVec2("resolution", static_cast<float>(internal->width()), static_cast<float>(internal->height()));
   }
-  main.setInt("maskField", 1);
+  pass::setSampler(main, units::kMask);
   main.setFloat("beatClock", f.beatClock);
-  main.setInt("physField", 5);
+  pass::setSampler(main, units::kPhys);
   const unsigned motionTex = frameworkMotion_ ? fields_.motion.newest().texture() : 0;
-  if (frameworkMotion_) main.setInt("motionField", 3);
+  if (frameworkMotion_) pass::setSampler(main, units::kMotion);
   const bool bindInertia = genericInertia_ && f.inertiaPreWanted;
   if (genericInertia_) {
-    if (bindInertia) main.setInt("inertiaField", 15);
+    if (bindInertia) pass::setSampler(main, units::kInertia);
     main.setFloat("fxInertiaPre", bindInertia ? 1.0f : 0.0f);
   }
   const unsigned revealTex = frameworkMotion_ ? stabiliser_.revealTexture() : 0;
-  if (revealTex) main.setInt("revealField", 6);
+  if (revealTex) pass::setSampler(main, units::kReveal);
 
-  const std::initializer_list<pass::TextureUnit> units = {
-      {0, f.input},
-      {1, fields_.maskHistory.newest().texture()},
-      {3, motionTex},
-      {5, fields_.phys.newest().texture()},
-      {6, revealTex},
-      {15, bindInertia ? fields_.inertia.texture() : 0u},
+  const std::initializer_list<pass::TextureUnit> textures = {
+      {units::kInput.unit, f.input},
+      {units::kMask.unit, fields_.maskHistory.newest().texture()},
+      {units::kMotion.unit, motionTex},
+      {units::kPhys.unit, fields_.phys.newest().texture()},
+      {units::kReveal.unit, revealTex},
+      {units::kInertia.unit, bindInertia ? fields_.inertia.texture() : 0u},
   };
-  pass::bindTextures(units);
+  pass::bindTextures(textures);
   memory_.bindForMain(main, f);
   BeforeMainDraw();
   ScreenQuad().draw();
   AfterMainDraw();
   memory_.unbindForMain();
-  pass::unbindTextures(units);
+  pass::unbindTextures(textures);
   if (internal) glBindFramebuffer(GL_FRAMEBUFFER, f.hostFbo);
 }
 
-void FXBase::RunBlit() {
+void FXBase::RunBlitOrDebris(const MainTarget& target, const FrameSettings& settings) {
   const pass::FrameContext& f = frame_;
-  const kit::RenderTarget* target = scaled_.target();
-  if (!target) return;
-  copyProgram_.use();
-  copyProgram_.setInt("src", 0);
-  pass::drawPass(ScreenQuad(), f.hostFbo, f.viewport[0], f.viewport[1], f.viewport[2], f.viewport[3],
-           {{0, target->texture()}});
+  timer_.mark(kBlit);
+  if (target.kind == MainTarget::Kind::Scaled) {
+    kit::Program& copy = copyProgram_.program();
+    copy.use();
+    copy.setInt("src", 0);
+    pass::drawPass(ScreenQuad(), f.hostFbo, f.viewport[0], f.viewport[1], f.viewport[2], f.viewport[3],
+                   {{0, target.target->texture()}});
+  }
+  timer_.mark(kDebris);
+  if (target.kind == MainTarget::Kind::Debris) {
+    debris::DebrisInputs d;
+    d.maskTexture = fields_.maskHistory.newest().texture();
+    d.physTexture = fields_.phys.newest().texture();
+    d.useMotion = frameworkMotion_;
+    d.motionTexture = frameworkMotion_ ? fields_.motion.newest().texture() : d.maskTexture;
+    d.debris = settings.debris;
+    d.material = settings.material;
+    d.inertia = settings.inertia;
+    d.collide = settings.collide;
+    d.ground = settings.ground;
+    d.autoRow = autoDebrisRow_;
+    debris_.step(f, ScreenQuad(), d);
+  }
+}
+
+void FXBase::EndFrame() {
+  const pass::FrameContext& f = frame_;
+  glViewport(f.viewport[0], f.viewport[1], f.viewport[2], f.viewport[3]);
+  timer_.flush();
+  perf_->frameEnd(f.viewport[2], f.viewport[3], static_cast<double>(f.scale));
 }
 
 }  // namespace fx

@@ -35,19 +35,8 @@ void ParamList::addOption(std::string name, std::vector<std::string> labels, int
 
 int ParamList::find(const char* name) const {
   if (!name) return -1;
-  // Indices never change once a parameter is added, so a remembered index stays right as
-  // long as the text at that address still names it.
-  for (const Found& f : found_) {
-    if (f.name == name && std::strcmp(params_[static_cast<std::size_t>(f.index)].name.c_str(), name) == 0) {
-      return f.index;
-    }
-  }
   for (std::size_t i = 0; i < params_.size(); ++i) {
-    if (std::strcmp(params_[i].name.c_str(), name) == 0) {
-      found_[nextFound_] = Found{name, static_cast<int>(i)};
-      nextFound_ = (nextFound_ + 1) % found_.size();
-      return static_cast<int>(i);
-    }
+    if (std::strcmp(params_[i].name.c_str(), name) == 0) return static_cast<int>(i);
   }
   return -1;
 }

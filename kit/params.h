@@ -1,6 +1,5 @@
 #pragma once
 // The parameter list a plug-in shows its host. Position in the list is the host's index.
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,15 +48,7 @@ class ParamList {
   float valueOr(const char* name, float fallback) const;
 
  private:
-  // Where recent names were found, by the address of the name: callers ask for the same
-  // literal every frame, so a hit costs one comparison instead of a search of the list.
-  struct Found {
-    const char* name = nullptr;
-    int index = -1;
-  };
   std::vector<Param> params_;
-  mutable std::array<Found, 32> found_{};
-  mutable std::size_t nextFound_ = 0;
 };
 
 }  // namespace kit

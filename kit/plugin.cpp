@@ -62,12 +62,13 @@ ffgl::FFResult Plugin::DeInitGL() {
   return ffgl::FF_SUCCESS;
 }
 
-ffgl::FFResult Plugin::ProcessOpenGL(ffgl::ProcessOpenGLStruct* frame) {
+ffgl::FFResult Plugin::ProcessOpenGL(const ffgl::ProcessOpenGLStruct* record) {
   clock_.update();
   mainProgram_.use();
   Uniforms().send(mainProgram_);
   Update();
-  const ffgl::FFResult result = Render(frame);
+  const std::optional<HostFrame> frame = decodeHostFrame(record, viewport_);
+  const ffgl::FFResult result = frame ? Render(*frame) : ffgl::FF_FAIL;
   // Event parameters are one-shot triggers: they fire for one frame.
   for (Param& p : params_.all()) {
     if (p.type == ffgl::FF_TYPE_EVENT) p.value = 0.0f;

@@ -7,6 +7,7 @@
 
 #include "kit/ffgl.h"
 #include "kit/frame_clock.h"
+#include "kit/host_frame.h"
 #include "kit/params.h"
 #include "kit/program.h"
 #include "kit/quad.h"
@@ -30,7 +31,9 @@ class Plugin {
   // so far is released again (DeInitGL) and the result is FF_FAIL.
   ffgl::FFResult InitGL(const ffgl::FFGLViewportStruct& viewport);
   ffgl::FFResult DeInitGL();
-  ffgl::FFResult ProcessOpenGL(ffgl::ProcessOpenGLStruct* frame);
+  // One frame: clock, main program and its uniforms, then Render with the decoded record (a
+  // record without an input fails there, without drawing).
+  ffgl::FFResult ProcessOpenGL(const ffgl::ProcessOpenGLStruct* record);
   virtual ffgl::FFResult SetFloatParameter(std::uint32_t index, float value);
   virtual ffgl::FFResult SetTextParameter(std::uint32_t index, const char* text);
   // Every parameter's default, through the setters (text parameters through SetTextParameter).
@@ -47,8 +50,6 @@ class Plugin {
   std::uint32_t MinInputs() const { return minInputs_; }
   std::uint32_t MaxInputs() const { return maxInputs_; }
   const FrameClock& Clock() const { return clock_; }
-  std::uint32_t ViewportWidth() const { return viewport_.width; }
-  std::uint32_t ViewportHeight() const { return viewport_.height; }
   const std::string& HostName() const { return hostName_; }
   const std::string& FragmentShaderText() const { return fragmentText_; }
   // The main program's fragment stage as compiled: header, parameter uniforms, effect text.
@@ -63,7 +64,7 @@ class Plugin {
 
  protected:
   virtual ffgl::FFResult Init() { return ffgl::FF_SUCCESS; }
-  virtual ffgl::FFResult Render(ffgl::ProcessOpenGLStruct* frame) = 0;
+  virtual ffgl::FFResult Render(const HostFrame& frame) = 0;
   virtual void Clean() {}
   virtual void Update() {}
 

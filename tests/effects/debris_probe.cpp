@@ -21,12 +21,12 @@ class DebrisProbe : public fx::FXBase {
   }
 
  protected:
-  ffgl::FFResult Render(ffgl::ProcessOpenGLStruct* frame) override {
+  ffgl::FFResult Render(const kit::HostFrame& frame) override {
     const ffgl::FFResult result = FXBase::Render(frame);
     if (result == ffgl::FF_SUCCESS && Params().valueOr("Probe", 0.0f) > 0.5f &&
         Debris().targetsExist()) {
       kit::ScopedFramebuffer keep;
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame->HostFBO);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame.hostFbo);
       for (int s = 0; s < 4; ++s) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, Debris().stateFramebuffer(s));
         glBlitFramebuffer(0, 0, 96, 1, 0, s, 96, s + 1, GL_COLOR_BUFFER_BIT, GL_NEAREST);

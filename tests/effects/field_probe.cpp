@@ -36,11 +36,11 @@ class FieldProbe : public fx::FXBase {
     glActiveTexture(static_cast<GLenum>(active));
   }
 
-  ffgl::FFResult Render(ffgl::ProcessOpenGLStruct* frame) override {
+  ffgl::FFResult Render(const kit::HostFrame& frame) override {
     revealTexture_ = 0;
     const ffgl::FFResult result = FXBase::Render(frame);
     const unsigned texture = result == ffgl::FF_SUCCESS ? chosenTexture() : 0;
-    if (texture) copyOut(texture, frame->HostFBO, Params().valueOr("Probe_Size", 0.0f) > 0.5f);
+    if (texture) copyOut(texture, frame.hostFbo, Params().valueOr("Probe_Size", 0.0f) > 0.5f);
     return result;
   }
 

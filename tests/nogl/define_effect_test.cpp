@@ -16,7 +16,7 @@ class SetupEffect : public fx::FXBase {
     for (const auto& name : ownParams) AddRangeParam(name, 0.0f, 1.0f, 0.5f);
     DefineEffect(text, studio3D, autoRow, scopeKind);
   }
-  ffgl::FFResult Render(ffgl::ProcessOpenGLStruct*) override { return ffgl::FF_FAIL; }
+  ffgl::FFResult Render(const kit::HostFrame&) override { return ffgl::FF_FAIL; }
 
   std::vector<std::string> names() const {
     std::vector<std::string> out;
