@@ -1,16 +1,14 @@
 # GLEW for the Windows build: upstream glew.c compiled into the binary (GLEW_STATIC), so the
-# DLL ships alone. The source comes from scripts/fetch-glew-source (into .cache/, not in git).
+# DLL ships alone. The source comes from scripts/fetch-glew-source (into .cache/, not in git),
+# which the scripts that build the DLL run first; configuring downloads nothing.
 set(TARNFX_GLEW_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/../.cache/glew-src" CACHE PATH
   "Folder holding GLEW's src/glew.c and include/GL/")
 get_filename_component(TARNFX_GLEW_SOURCE_DIR "${TARNFX_GLEW_SOURCE_DIR}" ABSOLUTE)
 
-if(NOT EXISTS "${TARNFX_GLEW_SOURCE_DIR}/src/glew.c")
-  execute_process(
-    COMMAND "${CMAKE_CURRENT_LIST_DIR}/../scripts/fetch-glew-source"
-    RESULT_VARIABLE fetch_result)
-  if(NOT fetch_result EQUAL 0 OR NOT EXISTS "${TARNFX_GLEW_SOURCE_DIR}/src/glew.c")
-    message(FATAL_ERROR "GLEW source missing in ${TARNFX_GLEW_SOURCE_DIR}; run scripts/fetch-glew-source")
-  endif()
+if(NOT EXISTS "${TARNFX_GLEW_SOURCE_DIR}/src/glew.c" OR NOT EXISTS "${TARNFX_GLEW_SOURCE_DIR}/include/GL/glew.h")
+  message(FATAL_ERROR "GLEW's source is missing in ${TARNFX_GLEW_SOURCE_DIR}: run scripts/fetch-glew-source "
+    "(scripts/test-windows and scripts/package do), or point TARNFX_GLEW_SOURCE_DIR at a folder "
+    "holding GLEW's src/glew.c and include/GL/.")
 endif()
 
 if(NOT TARGET tarnfx_glew)
