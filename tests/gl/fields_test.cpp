@@ -305,6 +305,11 @@ TEST(FieldsGl, MaskLumaIsThatOfThePremultipliedColour) {
 
 namespace {
 
+float smoothstep(float e0, float e1, float x) {
+  const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+  return t * t * (3.0f - 2.0f * t);
+}
+
 // ---- mask smoothing ------------------------------------------------------------------------
 
 // Smoothing rows use the full-frame scope (no input stabilisation, r = 1) and watch the
@@ -320,8 +325,9 @@ TEST(FieldsGl, MaskSmoothingBlendsSmallChangesAtATimeBasedRate) {
       {"30 fps", k30, 0.8f, 0.4816f},
       {"smoothing off", k60, 0.0f, 1.0f},
   };
-  // 77 -> 91 is a change of 0.055, below where changes start to be taken faster.
-  const int levels[] = {77, 91, 77, 91, 230};
+  // 77 -> 91 is a change of 0.055, below where changes start to be taken faster; 91 -> 230
+  // is above 0.35, taken whole; 230 -> 179 (0.2) lies on the ramp between the two.
+  const int levels[] = {77, 91, 77, 91, 230, 179};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     Rig rig;
@@ -329,14 +335,16 @@ TEST(FieldsGl, MaskSmoothingBlendsSmallChangesAtATimeBasedRate) {
     rig.set("Scope", 0);
     rig.set("Edge_Smooth", row.edgeSmooth);
     float previous = 0;
-    for (int f = 0; f < 5; ++f) {
+    for (int f = 0; f < 6; ++f) {
       SCOPED_TRACE("frame " + std::to_string(f + 1));
       rig.frame(uniform(byte(levels[f]), byte(levels[f]), byte(levels[f]), 1), kMask, row.step);
       const Texel t = at(rig.read(), 240, 135);
       const float current = fieldref::roundToHalf(byte(levels[f]));
       float expected = current;  // the first two frames after allocation: no history
-      if (f == 2 || f == 3) expected = previous + (current - previous) * row.amin;
-      // f == 4: a change of more than 0.35 is taken whole.
+      if (f >= 2) {
+        const float rate = std::clamp(row.amin + smoothstep(0.06f, 0.35f, std::fabs(current - previous)), 0.0f, 1.0f);
+        expected = previous + (current - previous) * rate;
+      }
       EXPECT_NEAR(t[3], expected, kHalfTol);
       EXPECT_NEAR(t[0], 1.0f, kHalfTol);
       previous = t[3];
@@ -364,11 +372,6 @@ TEST(FieldsGl, MaskHistoryRestartsWhenTheFieldIsReallocated) {
 }
 
 // ---- motion --------------------------------------------------------------------------------
-
-float smoothstep(float e0, float e1, float x) {
-  const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-  return t * t * (3.0f - 2.0f * t);
-}
 
 TEST(FieldsGl, MotionRespondsAboveTheSensitivityThreshold) {
   struct Change {

@@ -216,6 +216,85 @@ TEST_P(NodeweaveReferenceGl, DrawnFrameMatchesTheReference) {
   if (!r.ok()) writeFailureImages(c.name, actual, expected.color);
 }
 
+// Two active points of neighbouring cells, (c, r) and (c + 1, r), and nothing else: the
+// input is opaque only in small discs around them. Found by search so that no third point
+// lies near either disc.
+struct Pair {
+  ref::Vec2 a, b;  // P space
+};
+std::optional<Pair> isolatedPair(int w, int h, float cs, float time) {
+  const float aspect = static_cast<float>(w) / static_cast<float>(h);
+  const int cols = static_cast<int>(aspect / cs), rows = static_cast<int>(1.0f / cs);
+  const auto cell = [](int x, int y) { return ref::Vec2{static_cast<float>(x), static_cast<float>(y)}; };
+  for (int r = 2; r < rows - 2; ++r)
+    for (int c = 2; c < cols - 3; ++c) {
+      const ref::Vec2 a = ref::pointPosition(cell(c, r), cs, time);
+      const ref::Vec2 b = ref::pointPosition(cell(c + 1, r), cs, time);
+      bool alone = true;
+      for (int y = r - 2; y <= r + 2 && alone; ++y)
+        for (int x = c - 2; x <= c + 3 && alone; ++x) {
+          if (y == r && (x == c || x == c + 1)) continue;
+          const ref::Vec2 q = ref::pointPosition(cell(x, y), cs, time);
+          for (const ref::Vec2& p : {a, b})
+            if (std::hypot(q.x - p.x, q.y - p.y) * static_cast<float>(h) < 8.0f) alone = false;
+        }
+      if (alone) return Pair{a, b};
+    }
+  return std::nullopt;
+}
+
+host::Image twoOpaqueDiscs(int w, int h, const Pair& pair) {
+  host::Image img = host::Image::filled(w, h, 0, 0, 0, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (const ref::Vec2& p : {pair.a, pair.b}) {
+        // P space is pixels divided by the height.
+        const float dx = static_cast<float>(x) + 0.5f - p.x * static_cast<float>(h);
+        const float dy = static_cast<float>(y) + 0.5f - p.y * static_cast<float>(h);
+        if (dx * dx + dy * dy < 9.0f) std::fill(img.at(x, y), img.at(x, y) + 4, 1.0f);
+      }
+  return img;
+}
+
+TEST_F(NodeweaveReferenceGl, AnIsolatedLinkFadesWithItsLength) {
+  // White with no tint: the only thing drawn on 0.97 grey is one link and its two dots, which
+  // the reference gives exactly. The link strength runs from 1 at length 0 to 0.5 at the
+  // longest allowed length: tried with the link far below and just below that length.
+  Case c{"isolated_link", 480, 270, 0, 0, {}};
+  c.p.mode = 1;
+  c.p.fill = 0;
+  c.p.density = 1;
+  c.p.cell = 80;
+  c.p.scope = 1;
+  const float cs = c.p.cell / 1080.0f;
+  const std::optional<Pair> pair = isolatedPair(c.width, c.height, cs, static_cast<float>(kHostTime));
+  ASSERT_TRUE(pair);
+  const float length = std::hypot(pair->b.x - pair->a.x, pair->b.y - pair->a.y);
+  const host::Image picture = twoOpaqueDiscs(c.width, c.height, *pair);
+  const ref::SourceTexture src(toRef(picture));
+  for (float share : {length / (3.0f * cs), 0.97f}) {
+    c.p.link = length / (share * cs);
+    SCOPED_TRACE("length / longest = " + std::to_string(share));
+    const host::Image actual = draw(c, picture);
+    ASSERT_EQ(actual.width, c.width);
+    const ref::NodeweaveFrame expected =
+        ref::renderNodeweave(src, c.width, c.height, static_cast<float>(kHostTime), c.p);
+    // The link is there: halfway between the dots a pixel within half a pixel of its line.
+    const int mx = static_cast<int>(0.5f * (pair->a.x + pair->b.x) * static_cast<float>(c.height));
+    const int my = static_cast<int>(0.5f * (pair->a.y + pair->b.y) * static_cast<float>(c.height));
+    float midway = 0.0f, worst = 0.0f;
+    for (int y = my - 1; y <= my + 1; ++y)
+      for (int x = mx - 1; x <= mx + 1; ++x)
+        midway = std::max(midway, expected.network[static_cast<std::size_t>(y) * c.width + x]);
+    EXPECT_GT(midway, 0.15f);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x)
+        for (int k = 0; k < 4; ++k) worst = std::max(worst, std::fabs(actual.at(x, y)[k] - expected.color.at(x, y)[k]));
+    EXPECT_LE(worst, 3.0f / 255.0f);
+    if (worst > 3.0f / 255.0f) writeFailureImages(c.name, actual, expected.color);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Looks, NodeweaveReferenceGl, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 

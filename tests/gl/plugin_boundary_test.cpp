@@ -8,6 +8,9 @@
 
 #include "gl_test_env.h"
 #include "kit/ffgl.h"
+#include "kit/gl.h"
+#include "kit/gl_loader.h"
+#include "kit/gl_state.h"
 
 namespace {
 
@@ -268,6 +271,35 @@ TEST_F(BoundaryGl, HostStateContractAfterInstantiateProcessAndDeinstantiate) {
   EXPECT_EQ(inst->deinstantiate(), FF_SUCCESS);
   testenv::expectHostState(fb_);
   EXPECT_EQ(lib_->callU(FF_DEINSTANTIATE_GL, 0u, handle), FF_FAIL);  // a second release is refused
+}
+
+TEST_F(BoundaryGl, TheRestoreAfterEachCallClearsEveryUnitThePlugInUses) {
+  // The passes unbind what they bind; the restore that ends every drawing call is what still
+  // hands the host a clean context should one of them not, so it covers units 0 to 15.
+  ASSERT_TRUE(kit::ensureGlLoaded());
+  fb_.bindAndClear();
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  for (GLuint unit = 0; unit < 16; ++unit) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, texture);
+  }
+  kit::restoreHostState();
+  testenv::expectHostState(fb_);
+  glDeleteTextures(1, &texture);
+}
+
+TEST_F(BoundaryGl, HostStateContractAboveFourMillionPixels) {
+  // Above 4,000,000 internal pixels the inertia field is bound on unit 15 for the main pass.
+  host::HostFramebuffer big = host::HostFramebuffer::create(2560, 1600);
+  {
+    auto inst = host::PluginInstance::create(*lib_, big);
+    ASSERT_TRUE(inst);
+    ASSERT_TRUE(inst->setParam("Render_Scale", 1.0f));
+    ASSERT_EQ(inst->process(&input_, big), FF_SUCCESS);
+    testenv::expectHostState(big);
+  }
+  big.release();
 }
 
 }  // namespace
