@@ -46,12 +46,12 @@ ffgl::FFResult ParamList::setFloat(std::uint32_t index, float value) {
   Param& p = params_[index];
   if (p.isText()) return ffgl::FF_FAIL;
   if (p.isOption()) {
-    // Hosts send the element value, which for our options is the index; readers round it.
-    // A value that names no option selects the first one.
-    const double count = static_cast<double>(p.options.size());
-    const bool inList = std::isfinite(value) && std::round(static_cast<double>(value)) >= 0.0 &&
-                        std::round(static_cast<double>(value)) < count;
-    if (!inList) value = 0.0f;
+    // Hosts send the element value, which for our options is the index. The index the value
+    // names (the nearest one) is stored, so that what is shown, read back and used agree; a
+    // value that names no option selects the first one.
+    const double nearest = std::isfinite(value) ? std::round(static_cast<double>(value)) : -1.0;
+    const bool inList = nearest >= 0.0 && nearest < static_cast<double>(p.options.size());
+    value = inList ? static_cast<float>(nearest) : 0.0f;
   }
   p.value = value;
   return ffgl::FF_SUCCESS;

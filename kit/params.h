@@ -39,7 +39,8 @@ class ParamList {
 
   // First parameter whose name is exactly `name`, or -1.
   int find(const char* name) const;
-  // Stores a value as the host sent it; an option index outside its list becomes 0.
+  // Stores a value as the host sent it; an option stores the index nearest to the value, and
+  // 0 when that index is outside its list.
   ffgl::FFResult setFloat(std::uint32_t index, float value);
   ffgl::FFResult setText(std::uint32_t index, const char* text);
   // Value as sent to the shader: options give their index.

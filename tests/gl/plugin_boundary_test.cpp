@@ -255,6 +255,33 @@ TEST_F(BoundaryGl, LiveInstanceRejectsBadRecordsAndIndices) {
   testenv::expectHostState(fb_);
 }
 
+TEST_F(BoundaryGl, AnOptionValueBetweenIndicesSelectsTheNearestOption) {
+  auto inst = host::PluginInstance::create(*lib_, fb_);
+  ASSERT_TRUE(inst);
+  void* h = inst->handle();
+  struct Case {
+    std::uint32_t index;
+    float sent, stored;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {8, 0.5f, 1, "Motion"},   {8, 0.49f, 0, "No Motion"}, {22, 2.4f, 2, "75%"},     {22, 2.6f, 3, "50%"},
+      {16, -0.4f, 0, "None"},   {16, 10.6f, 11, "Digital"}, {22, 3.5f, 0, "Auto"},  // past the last: the first
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("parameter " + std::to_string(c.index) + " = " + std::to_string(c.sent));
+    EXPECT_EQ(inst->setParam(c.index, c.sent), FF_SUCCESS);
+    EXPECT_FLOAT_EQ(asFloat(lib_->callU(FF_GET_PARAMETER, c.index, h)), c.stored);
+    EXPECT_STREQ(static_cast<const char*>(lib_->call(FF_GET_PARAMETER_DISPLAY, c.index, h).PointerValue), c.shown);
+  }
+  // What is shown is what runs: "Motion" shows the untouched input wherever nothing has
+  // moved yet, here the whole still picture.
+  ASSERT_EQ(inst->setParam(8u, 0.5f), FF_SUCCESS);
+  ASSERT_EQ(inst->process(&input_, fb_), FF_SUCCESS);
+  const host::Image img = fb_.read();
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(img.at(32, 18)[c], 0.4f, 1.5f / 255.0f) << "channel " << c;
+}
+
 TEST_F(BoundaryGl, HostStateContractAfterInstantiateProcessAndDeinstantiate) {
   fb_.bindAndClear();
   auto inst = host::PluginInstance::create(*lib_, fb_);
