@@ -308,9 +308,15 @@ FFMixed dispatch(std::uint32_t code, FFMixed input, void* instance) {
     case FF_SET_SAMPLE_RATE:
       inst->SetSampleRate(value);
       return fromU(FF_SUCCESS);
-    case FF_SET_PARAMETER_ELEMENT_VALUE:
-      // Our option elements carry fixed values (their index): nothing can be changed.
-      return fail();
+    case FF_SET_PARAMETER_ELEMENT_VALUE: {
+      // Our option elements carry fixed values (their index): a request for an element that
+      // exists succeeds and changes nothing.
+      auto* rec = static_cast<const SetParameterElementValueStruct*>(input.PointerValue);
+      if (!rec || !inst->Params().valid(rec->ParameterNumber)) return fail();
+      const Param& p = inst->Params().at(rec->ParameterNumber);
+      const std::size_t elements = p.isOption() ? p.options.size() : 1u;
+      return rec->ElementNumber < elements ? fromU(FF_SUCCESS) : fail();
+    }
     case FF_GET_PARAMETER_EVENTS: {
       auto* ev = static_cast<ParamEventsStruct*>(input.PointerValue);
       if (!ev) return fail();

@@ -282,6 +282,40 @@ TEST_F(BoundaryGl, AnOptionValueBetweenIndicesSelectsTheNearestOption) {
   for (int c = 0; c < 3; ++c) EXPECT_NEAR(img.at(32, 18)[c], 0.4f, 1.5f / 255.0f) << "channel " << c;
 }
 
+TEST_F(BoundaryGl, SettingAnElementValueSucceedsAndChangesNothing) {
+  auto inst = host::PluginInstance::create(*lib_, fb_);
+  ASSERT_TRUE(inst);
+  void* h = inst->handle();
+  FFMixed five;
+  five.PointerValue = nullptr;
+  const float fiveValue = 5.0f;
+  std::memcpy(&five.UIntValue, &fiveValue, sizeof fiveValue);
+  struct Case {
+    std::uint32_t param, element;
+    std::uint32_t result;
+  };
+  const Case cases[] = {
+      {0, 1, FF_SUCCESS},  // Mode's second option
+      {1, 0, FF_SUCCESS},  // Cell, ranged: one element
+      {0, 2, FF_FAIL},     {1, 1, FF_FAIL}, {23, 0, FF_FAIL},
+  };
+  for (const Case& c : cases) {
+    SetParameterElementValueStruct rec{c.param, c.element, five};
+    EXPECT_EQ(lib_->callPtr(FF_SET_PARAMETER_ELEMENT_VALUE, &rec, h).UIntValue, c.result)
+        << "parameter " << c.param << ", element " << c.element;
+  }
+  EXPECT_EQ(lib_->callPtr(FF_SET_PARAMETER_ELEMENT_VALUE, nullptr, h).UIntValue, FF_FAIL);
+  SetParameterElementValueStruct rec{0, 1, five};
+  EXPECT_EQ(lib_->callPtr(FF_SET_PARAMETER_ELEMENT_VALUE, &rec, nullptr).UIntValue, FF_FAIL);
+  // Nothing changed: the element keeps its value and name, the parameters theirs.
+  GetParameterElementStruct second{0, 1};
+  EXPECT_FLOAT_EQ(asFloat(lib_->callPtr(FF_GET_PARAMETER_ELEMENT_VALUE, &second, h).UIntValue), 1.0f);
+  EXPECT_STREQ(static_cast<const char*>(lib_->callPtr(FF_GET_PARAMETER_ELEMENT_NAME, &second, h).PointerValue),
+               "White");
+  EXPECT_FLOAT_EQ(asFloat(lib_->callU(FF_GET_PARAMETER, 0u, h)), 0.0f);
+  EXPECT_FLOAT_EQ(asFloat(lib_->callU(FF_GET_PARAMETER, 1u, h)), 14.0f);
+}
+
 TEST_F(BoundaryGl, HostStateContractAfterInstantiateProcessAndDeinstantiate) {
   fb_.bindAndClear();
   auto inst = host::PluginInstance::create(*lib_, fb_);
