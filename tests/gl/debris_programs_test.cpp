@@ -614,6 +614,17 @@ TEST_F(DebrisProgramsGl, TheContactShadowLiesOnlyInTheBottomStripUnderLivePieces
   EXPECT_EQ(alphaAt(under + 40, 2), 0.0f);
   // Above 8 % of the height nothing but the piece itself (which is higher up).
   for (int x = 0; x < w; ++x) EXPECT_EQ(alphaAt(x, 8), 0.0f) << x;
+
+  // A piece big enough for its shadow to reach well above the strip, lying on the floor line:
+  // beside its body the shadow stops at the strip's edge (the centres of rows 0..6 of 90 lie
+  // below 0.08).
+  DebrisPiece wide = restingPiece(0.5f, 0.03f, 0.0f);
+  wide.size = 0.25f;
+  const std::vector<float> big = composite(composite_, quad_, fx_, atlas, {wide}, 8, w, h);
+  auto bigAlpha = [&](int x, int y) { return big[(static_cast<std::size_t>(y) * w + x) * 4 + 3]; };
+  const int beside = static_cast<int>(0.5f * w + 0.3f * h);  // 0.3 frame heights right of its centre
+  EXPECT_GT(bigAlpha(beside, 6), 0.05f);
+  for (int y = 7; y < 14; ++y) EXPECT_EQ(bigAlpha(beside, y), 0.0f) << "row " << y;
   atlas.release();
 }
 
