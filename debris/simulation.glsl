@@ -166,15 +166,18 @@ void main()
             vec2 bv = 1.6 * texture(physTex, c).rg;
             float spd = length(vec2(bv.x * aspect, bv.y));
             float edge = 1.0 - abs(texture(fieldTex, c).b - 0.5) * 2.0;
-            float mot = useMotion > 0.5 ? texture(motionTex, c).r : 1.0;
-            // Pieces break only off the silhouette, where it moved, and where the effect drew.
-            if (edge < 0.35 || mot < 0.3 || texture(fxTex, c).a < 0.6) continue;
+            // Pieces break only off the silhouette and where the effect drew.
+            if (edge < 0.35 || texture(fxTex, c).a < 0.6) continue;
             vec2 gn = wideMaskGradient(c);
             float gl = length(gn);
             vec2 nout = gl > 0.00001 ? -gn / gl : vec2(0.0);
-            // A slow, downward-facing part of the surface may drip.
+            // A slow, downward-facing part of the surface may drip, moving or not; every
+            // other piece breaks off only where the subject moved, and fast.
             bool drip = mDrip > 0.0 && nout.y < -0.55 && spd < 0.15;
-            if (spd < 0.15 && !drip) continue;
+            if (!drip) {
+                float mot = useMotion > 0.5 ? texture(motionTex, c).r : 1.0;
+                if (mot < 0.3 || spd < 0.15) continue;
+            }
             if (drip && h21(vec2(i + 3.0, seed * 2.3)) > 0.25) continue;
 
             vec4 hh = vec4(h21(vec2(i, seed + 7.0)), h21(vec2(i + 9.0, seed)),

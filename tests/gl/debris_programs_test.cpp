@@ -487,14 +487,20 @@ TEST_F(DebrisProgramsGl, PiecesBreakOnlyFromMovingDrawnEdges) {
 }
 
 TEST_F(DebrisProgramsGl, AStillSubjectShedsOnlyDrips) {
-  // Edge everywhere, the wide mask rising upward: every surface faces down. No body speed.
+  // Edge everywhere, the wide mask rising upward: every surface faces down. No body speed,
+  // and where there is a motion field, no motion in it.
   setMask([](float, float v) { return Rgba{1.0f, 0.5f, 0.5f + 0.6f * (v - 0.5f), 1.0f}; });
   setPhys([](float, float) { return Rgba{}; });
-  for (int rowIndex = 0; rowIndex < debris::kMaterialRowCount; ++rowIndex) {
+  setMotion([](float, float) { return Rgba{0, 0, 0, 1}; });
+  for (int run = 0; run < 2 * debris::kMaterialRowCount; ++run) {
+    const int rowIndex = run / 2;
+    const bool useMotion = run % 2 == 1;
+    SCOPED_TRACE(useMotion ? "with a motion field" : "without a motion field");
     int drips = 0, chances = 0;
     for (int frame = 1; frame <= 8; ++frame) {
       SimSettings s;
       s.row = debris::kMaterialRows[rowIndex];
+      s.useMotion = useMotion;
       s.seed = static_cast<float>(frame) * 0.61803f + 1.0f;
       const float chance = std::min(0.6f * s.row.mSpawn, 0.95f);
       const std::vector<DebrisPiece> out = step(std::vector<DebrisPiece>(kPieces), s);

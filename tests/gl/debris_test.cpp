@@ -26,7 +26,7 @@ constexpr unsigned kRgba32F = 0x8814;
 constexpr float kEdgeBand = 1.5f * 12.0f * kAspect / 480.0f;
 
 // Material option indices.
-constexpr float kNone = 0, kFragment = 2, kSolid = 3, kWater = 5, kViscous = 6;
+constexpr float kNone = 0, kFragment = 2, kSolid = 3, kWater = 5;
 
 struct Rect {
   float x0, y0, x1, y1;  // uv
@@ -125,18 +125,8 @@ TEST(DebrisGl, TheFirstDebrisFrameStartsWithEveryPieceFree) {
   }
 }
 
-TEST(DebrisGl, AMovingCutOutShedsFromItsEdgesAndAStillOneShedsNothing) {
+TEST(DebrisGl, AMovingCutOutShedsFromItsEdges) {
   for (float material : {kWater, 1.0f /* Auto: "Light" */}) {
-    Scene still;
-    ASSERT_TRUE(still.ok());
-    still.set("Material", material);
-    int bornStill = 0;
-    for (int f = 0; f < 20; ++f) {
-      still.frame(Scene::start);
-      bornStill += countLive(still.pieces());
-    }
-    EXPECT_EQ(bornStill, 0) << "material " << material;
-
     Scene moving;
     ASSERT_TRUE(moving.ok());
     moving.set("Material", material);
@@ -160,29 +150,32 @@ TEST(DebrisGl, AMovingCutOutShedsFromItsEdgesAndAStillOneShedsNothing) {
   }
 }
 
-TEST(DebrisGl, WithoutAMotionFieldOnlyDrippingMaterialsShedFromAStillCutOut) {
-  for (float material : {kViscous, kFragment}) {
-    Scene scene("debris_probe_no_motion");
-    ASSERT_TRUE(scene.ok());
-    scene.set("Material", material);
-    int born = 0;
-    for (int f = 0; f < 30; ++f) {
-      scene.frame(Scene::start);
-      for (const DebrisPiece& p : scene.pieces()) {
-        if (p.spawned != 1.0f) continue;
-        ++born;
-        EXPECT_EQ(p.velX, 0.0f);
-        EXPECT_FLOAT_EQ(p.velY, -0.05f);
-        EXPECT_EQ(p.vz, 0.0f);
-        // From the underside.
-        EXPECT_GT(p.posY, Scene::start.y0 - 1.5f / kH);
-        EXPECT_LT(p.posY, Scene::start.y0 + kEdgeBand);
+TEST(DebrisGl, AStillCutOutShedsOnlyDripsFromItsUndersideWithOrWithoutAMotionField) {
+  for (const char* effect : {"debris_probe", "debris_probe_no_motion"}) {
+    for (float material : {kWater, kFragment}) {
+      SCOPED_TRACE(std::string(effect) + ", material " + std::to_string(material));
+      Scene scene(effect);
+      ASSERT_TRUE(scene.ok());
+      scene.set("Material", material);
+      int born = 0;
+      for (int f = 0; f < 30; ++f) {
+        scene.frame(Scene::start);
+        for (const DebrisPiece& p : scene.pieces()) {
+          if (p.spawned != 1.0f) continue;
+          ++born;
+          EXPECT_EQ(p.velX, 0.0f);
+          EXPECT_FLOAT_EQ(p.velY, -0.05f);
+          EXPECT_EQ(p.vz, 0.0f);
+          // From the underside.
+          EXPECT_GT(p.posY, Scene::start.y0 - 1.5f / kH);
+          EXPECT_LT(p.posY, Scene::start.y0 + kEdgeBand);
+        }
       }
-    }
-    if (material == kWater || material == kViscous) {
-      EXPECT_GT(born, 1) << "material " << material;
-    } else {
-      EXPECT_EQ(born, 0) << "material " << material;
+      if (material == kWater) {
+        EXPECT_GT(born, 1);
+      } else {
+        EXPECT_EQ(born, 0);
+      }
     }
   }
 }
