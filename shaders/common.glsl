@@ -222,12 +222,17 @@ vec4 outPM(vec3 c, float a) {
     return vec4(clamp(c, 0.0, 1.0) * k, k);
 }
 
-// Last guard before output. Non-finite values are found from their exponent bits, which
-// no compiler may fold away (an x != x test can be optimised out).
-vec4 safePM(vec4 c) {
+// Transparent black in place of a colour with a NaN or infinite component. Non-finite
+// values are found from their exponent bits, which no compiler may fold away (an x != x
+// test can be optimised out).
+vec4 fxFinite(vec4 c) {
     uvec4 expo = floatBitsToUint(c) & uvec4(0x7F800000u);
-    if (any(equal(expo, uvec4(0x7F800000u)))) return vec4(0.0);
-    c = clamp(c, 0.0, 1.0);
+    return any(equal(expo, uvec4(0x7F800000u))) ? vec4(0.0) : c;
+}
+
+// Last guard before output.
+vec4 safePM(vec4 c) {
+    c = clamp(fxFinite(c), 0.0, 1.0);
     return vec4(min(c.rgb, vec3(c.a)), c.a);
 }
 

@@ -59,7 +59,7 @@ vec4 rimTube3(vec2 uv, float width, vec3 c0, vec3 c1, vec3 hi, float gloss, floa
     if (width <= 0.001) return vec4(0.0);
     float hw = 0.05 + 0.14 * width;
     float cb = 0.5 + 0.2 * inset;
-    vec2 pp = vec2(uv.x * resolution.x / resolution.y, uv.y);
+    vec2 pp = toP(uv);
     float nz = (fbm2(7.0 * pp + vec2(0.0, 0.1 * time)) - 0.5) * lumpy * 1.2;
     float b = field(uv).b;
     float w = 1.0 - abs(b - cb) / hw + nz;

@@ -13,11 +13,14 @@ void main()
         if (fxInertiaPre > 0.5) {
             Dm = texture(inertiaField, clamp(uv0, 0.0, 1.0)).rg;
         } else {
+            // Round on screen: x offsets in picture heights. A host may report a zero-size
+            // viewport; the width is then taken as at least one pixel.
+            float aspYX = resolution.y / max(resolution.x, 1.0);
             Dm = 2.0 * inertiaD(uv0);
             for (int k = 1; k < 9; ++k) {
                 float ang = 2.39996 * float(k);                 // golden angle spiral
                 float rad = 0.04 * sqrt(float(k) / 8.0);        // picture heights
-                Dm += inertiaD(uv0 + vec2(cos(ang) * rad * resolution.y / resolution.x, sin(ang) * rad));
+                Dm += inertiaD(uv0 + vec2(cos(ang) * rad * aspYX, sin(ang) * rad));
             }
             Dm /= 10.0;
         }
@@ -30,7 +33,8 @@ void main()
     fxMainTarn();
 #if FX_MAKE_3D
     if (Studio_3D > 0.001) {
-        fragColor = make3DPM(fragColor, uv0, 0.9 * Studio_3D, 0.6 * Studio_3D, 0.7 * Studio_3D);
+        // Its highlights may carry colour above alpha, as the look wants; never a NaN.
+        fragColor = fxFinite(make3DPM(fragColor, uv0, 0.9 * Studio_3D, 0.6 * Studio_3D, 0.7 * Studio_3D));
     }
 #endif
 #if FX_MOTION_REVEAL

@@ -694,6 +694,20 @@ TEST_F(ShaderLibraryGl, OutlineTubeVanishesAtZeroWidthAndFollowsItsProfile) {
     const V3 e = flatCol * c.coverage;
     expectNear(pixel(img, 7, 7), {float(e.x), float(e.y), float(e.z), float(c.coverage)}, 2e-5f, c.what);
   }
+  // A host that reports a 0 x 0 viewport: the lumps are laid out in P space as for any
+  // picture 0 wide (the height taken as at least one pixel), not made of NaN.
+  auto lumpyTube = [&](float resolutionY) {
+    probe::Request r = fieldProbe(host::Image::filled(16, 16, 1, 1, 0.55f, 0.5f),
+                                  "return rimTube3(uv, 1.0, vec3(0.1, 0.2, 0.3), vec3(0.8, 0.6, 0.4), "
+                                  "vec3(1.0, 0.9, 0.8), 0.5, 0.0, 0.55);");
+    r.uniforms.push_back(value("time", {3.0f}));
+    r.uniforms.push_back(value("resolution", {0.0f, resolutionY}));
+    return run(r);
+  };
+  const host::Image zero = lumpyTube(0.0f), narrow = lumpyTube(1.0f);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) expectNear(pixel(zero, x, y), pixel(narrow, x, y), 0, "a 0 x 0 resolution");
+  EXPECT_GT(pixel(narrow, 7, 7)[3], 0.0f);
 }
 
 // ---------------------------------------------------------------------------- wrapper stages
@@ -764,33 +778,39 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ShaderLibraryGl, InertiaLowPassesNineGoldenAngleTaps) {
   // Displacement linear in u: the nine-tap average is the centre value plus the mean of the
-  // taps' x offsets times the slope (aspect 2:1 squeezes the offsets along x).
+  // taps' x offsets times the slope (aspect 2:1 squeezes the offsets along x). A host that
+  // reports a 0 x 0 viewport gets the width taken as one pixel: every tap on the centre's
+  // column.
   const int fw = 64;
   const host::Image phys = texelsFrom(fw, fw, [&](int x, int) {
     const float u = (float(x) + 0.5f) / float(fw);
     return Rgba{0, 0, 0.006f + 0.004f * u, 0.003f};
   });
-  probe::Request r;
-  r.width = 64;
-  r.height = 32;
-  r.effect = kShowCoordinates;
-  r.switches.genericInertia = true;
-  r.textures.push_back({"physField", phys, false});
-  r.uniforms = {value("Inertia", {1.5f}), value("fxInertiaPre", {0.0f})};
-  const host::Image img = run(r);
-  double meanOffsetX = 0;
-  for (int k = 1; k <= 8; ++k) {
-    meanOffsetX += std::cos(2.39996 * k) * 0.04 * std::sqrt(k / 8.0) * 32.0 / 64.0;
-  }
-  meanOffsetX /= 10.0;
-  for (int y = 0; y < r.height; ++y)
-    for (int x = 6; x < r.width - 6; ++x) {
-      const double u = (x + 0.5) / r.width;
-      const double dx = 0.006 + 0.004 * (u + meanOffsetX);
-      const Rgba p = pixel(img, x, y);
-      EXPECT_NEAR(p[0], u - dx * 1.5, 2e-7) << "pixel " << x << ", " << y;
-      EXPECT_NEAR(p[1], (y + 0.5) / r.height - 0.003 * 1.5, 2e-7) << "pixel " << x << ", " << y;
+  for (bool zeroResolution : {false, true}) {
+    SCOPED_TRACE(zeroResolution ? "resolution 0 x 0" : "resolution 64 x 32");
+    probe::Request r;
+    r.width = 64;
+    r.height = 32;
+    r.effect = kShowCoordinates;
+    r.switches.genericInertia = true;
+    r.textures.push_back({"physField", phys, false});
+    r.uniforms = {value("Inertia", {1.5f}), value("fxInertiaPre", {0.0f})};
+    if (zeroResolution) r.uniforms.push_back(value("resolution", {0.0f, 0.0f}));
+    const host::Image img = run(r);
+    double meanOffsetX = 0;
+    for (int k = 1; k <= 8 && !zeroResolution; ++k) {
+      meanOffsetX += std::cos(2.39996 * k) * 0.04 * std::sqrt(k / 8.0) * 32.0 / 64.0;
     }
+    meanOffsetX /= 10.0;
+    for (int y = 0; y < r.height; ++y)
+      for (int x = 6; x < r.width - 6; ++x) {
+        const double u = (x + 0.5) / r.width;
+        const double dx = 0.006 + 0.004 * (u + meanOffsetX);
+        const Rgba p = pixel(img, x, y);
+        EXPECT_NEAR(p[0], u - dx * 1.5, 2e-7) << "pixel " << x << ", " << y;
+        EXPECT_NEAR(p[1], (y + 0.5) / r.height - 0.003 * 1.5, 2e-7) << "pixel " << x << ", " << y;
+      }
+  }
 }
 
 TEST_F(ShaderLibraryGl, StudioStageRunsAboveItsThresholdWithScaledAmounts) {
@@ -834,6 +854,10 @@ TEST_F(ShaderLibraryGl, StudioStageRunsAboveItsThresholdWithScaledAmounts) {
       EXPECT_GT(changed, 0) << "the Studio 3D look should show at " << k;
     }
   }
+  // Its highlights may put colour above alpha, but nothing it hands on is ever NaN.
+  probe::Request broken = request(true, "void main() { fragColor = vec4(uintBitsToFloat(0x7FC00000u)); }\n");
+  broken.uniforms.push_back(value("Studio_3D", {1.0f}));
+  expectNear(pixel(run(broken), 7, 7), {0, 0, 0, 0}, 0, "a NaN colour through Studio 3D");
 }
 
 struct RevealCase {
