@@ -8,9 +8,8 @@ namespace pass {
 int fieldHeight(int outputW, int outputH) {
   const double w = std::max(outputW, 1);
   const double h = std::max(outputH, 1);
-  const long rows = std::lround(static_cast<double>(kFieldWidth) * h / w);
-  // The upper bound only keeps the value an int; such a field cannot be created anyway.
-  return static_cast<int>(std::clamp(rows, 16L, 1L << 30));
+  const double rows = std::min(static_cast<double>(kFieldWidth) * h / w, static_cast<double>(kFieldMaxHeight));
+  return std::max(16, static_cast<int>(std::lround(rows)));
 }
 
 float renderScale(const float* option, int viewportW, int viewportH) {

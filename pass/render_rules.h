@@ -5,9 +5,12 @@
 namespace pass {
 
 constexpr int kFieldWidth = 480;
+// Rows of the tallest field, that of a 1 : 4 portrait output. Taller or narrower outputs (LED
+// strips, pixel-mapped columns) get this many rows too, so that field memory stays bounded.
+constexpr int kFieldMaxHeight = 4 * kFieldWidth;
 
 // Height of the analysis fields for a W x H output: 480 wide at the output's aspect ratio,
-// never fewer than 16 rows.
+// never fewer than 16 rows nor more than kFieldMaxHeight.
 int fieldHeight(int outputW, int outputH);
 
 // Internal render scale. `option` is the Render_Scale value (nullptr when the effect has

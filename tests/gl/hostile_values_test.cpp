@@ -7,6 +7,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "gl_census.h"
 #include "gl_test_env.h"
 #include "host_script.h"
 #include "kit/ffgl.h"
@@ -44,6 +46,30 @@ host::Image subject(int w, int h) {
     }
   }
   return img;
+}
+
+// The analysis-field textures (RGBA16F) among the textures made since `mark`: the tallest one's
+// height and their bytes together.
+struct FieldTextures {
+  int tallest = 0;
+  double bytes = 0;
+};
+FieldTextures fieldTexturesSince(const testenv::GlNameMarks& mark) {
+  FieldTextures f;
+  const testenv::GlNameMarks now = testenv::nextGlNames();
+  for (GLuint t = mark.textures; t < now.textures; ++t) {
+    if (!glIsTexture(t)) continue;
+    GLint w = 0, h = 0, format = 0;
+    glBindTexture(GL_TEXTURE_2D, t);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    if (format != GL_RGBA16F) continue;
+    f.tallest = std::max(f.tallest, static_cast<int>(h));
+    f.bytes += 8.0 * w * h;
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return f;
 }
 
 float maxDifference(const host::Image& a, const host::Image& b) {
@@ -222,33 +248,35 @@ TEST_F(Hostile, ExtremeViewports) {
     int w, h;
   };
   // The driver's maximum only along one side: a square at the maximum would need gigabytes.
-  const Case cases[] = {{1, 1}, {4000, 16}, {16, 4000}, {maxSide, 16}, {16, maxSide}};
+  // LED strips and pixel-mapped columns are real outputs: every one of these draws, and the
+  // fields never grow past those of a 1 : 4 portrait (480 x 1920, eleven RGBA16F targets).
+  const Case cases[] = {{1, 1}, {4000, 16}, {16, 4000}, {16, 546}, {maxSide, 16}, {16, maxSide}};
+  constexpr double kFieldBytesBound = 11.0 * 480 * 1920 * 8;
   for (const Case& c : cases) {
     const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h);
     // Float, so that a NaN would show: one side at most 16 texels keeps it a few megabytes.
     host::HostFramebuffer out = host::HostFramebuffer::create(c.w, c.h, kRGBA32F);
     {
+      const testenv::GlNameMarks mark = testenv::nextGlNames();
       auto inst = host::PluginInstance::create(*lib_, out);
       ASSERT_TRUE(inst) << what;
       testenv::expectHostState(out);
       inst->setParam("Motion_Mode", 1.0f);  // the stabilised input follows the render size
       for (int i = 0; i < 2; ++i) {
         inst->setTime(time_ += 1.0 / 60.0);
-        const std::uint32_t r = inst->process(&input_, out);
+        EXPECT_EQ(inst->process(&input_, out), FF_SUCCESS) << what;
         testenv::expectHostState(out);
-        ASSERT_TRUE(r == FF_SUCCESS || r == FF_FAIL) << what;
-        if (r == FF_SUCCESS) {
-          EXPECT_TRUE(testenv::validPremultiplied(out.read())) << what;
-        }
+        EXPECT_TRUE(testenv::validPremultiplied(out.read())) << what;
       }
+      const FieldTextures fields = fieldTexturesSince(mark);
+      EXPECT_LE(fields.tallest, 1920) << what;
+      EXPECT_LE(fields.bytes, kFieldBytesBound) << what;
       // The same size reached through a resize of a running instance.
       out_.bindAndClear();
       EXPECT_EQ(inst_->resize(out), FF_SUCCESS);
-      const std::uint32_t r = inst_->process(&input_, out);
+      EXPECT_EQ(inst_->process(&input_, out), FF_SUCCESS) << what << " after a resize";
       testenv::expectHostState(out);
-      if (r == FF_SUCCESS) {
-        EXPECT_TRUE(testenv::validPremultiplied(out.read())) << what << " after a resize";
-      }
+      EXPECT_TRUE(testenv::validPremultiplied(out.read())) << what << " after a resize";
       EXPECT_EQ(inst_->resize(out_), FF_SUCCESS);
       out.bindAndClear();
       EXPECT_EQ(inst->deinstantiate(), FF_SUCCESS);

@@ -5,12 +5,13 @@
 
 namespace {
 
-TEST(RenderRules, FieldHeightKeepsTheAspectWithSixteenRowsAtLeast) {
+TEST(RenderRules, FieldHeightKeepsTheAspectBetweenSixteenRowsAndAOneToFourPortrait) {
   struct Case {
     int w, h, rows;
   };
   for (const Case& c : {Case{1920, 1080, 270}, Case{1080, 1920, 853}, Case{3840, 1600, 200}, Case{4000, 100, 16},
-                        Case{0, 0, 480}, Case{1, 1, 480}}) {
+                        Case{0, 0, 480}, Case{1, 1, 480}, Case{540, 2160, 1920}, Case{541, 2160, 1916},
+                        Case{16, 546, 1920}, Case{16, 4000, 1920}, Case{1, 1 << 30, 1920}}) {
     EXPECT_EQ(pass::fieldHeight(c.w, c.h), c.rows) << c.w << "x" << c.h;
   }
 }
