@@ -65,13 +65,14 @@ double captureInterval(const float* delay, double configuredInterval) {
 EchoCapture EchoSchedule::plan(double now, double interval, int slots, bool reallocated, bool canCapture) {
   EchoCapture capture;
   if (slots <= 0) return capture;
-  const double gap = now - lastCapture_;
-  capture.reset = lastCapture_ < 0.0 || gap < 0.0 || gap > kPauseLimit || reallocated;
-  if (!canCapture || !(capture.reset || gap >= interval)) {
-    capture.reset = false;
-    return capture;
-  }
-  if (capture.reset) {
+  // A time that is not finite counts as no time passed since the last frame.
+  if (!std::isfinite(now)) now = lastFrame_.value_or(0.0);
+  const bool restart = reallocated || !lastFrame_ || !lastCapture_ || now < *lastFrame_ ||
+                       now - *lastFrame_ > kPauseLimit;
+  lastFrame_ = now;
+  if (!canCapture || !(restart || now - *lastCapture_ >= interval)) return capture;
+  capture.reset = restart;
+  if (restart) {
     capture.first = 0;
     capture.count = slots;
     std::fill(stamps_, stamps_ + slots, now);
@@ -95,22 +96,27 @@ void EchoSchedule::ages(double now, int slots, float out[kEchoSlots]) const {
 
 void EchoSchedule::forget() {
   cursor_ = 0;
-  lastCapture_ = -1.0;
+  lastFrame_.reset();
+  lastCapture_.reset();
   std::fill(stamps_, stamps_ + kEchoSlots, 0.0);
 }
 
 bool StateClock::advance(double now, bool reallocated) {
-  const double gap = now - lastUpdate_;
-  const bool restart = lastUpdate_ < 0.0 || gap < 0.0 || gap > kPauseLimit || reallocated;
+  // A time that is not finite gives the default step and leaves the last time as it was.
+  if (!std::isfinite(now)) {
+    dt_ = pass::FrameStep::kDefault;
+    return reallocated;
+  }
+  const bool restart = !lastUpdate_ || now < *lastUpdate_ || now - *lastUpdate_ > kPauseLimit || reallocated;
   dt_ = restart ? pass::FrameStep::kDefault
-                : static_cast<float>(std::clamp(gap, static_cast<double>(pass::FrameStep::kMin),
+                : static_cast<float>(std::clamp(now - *lastUpdate_, static_cast<double>(pass::FrameStep::kMin),
                                                 static_cast<double>(pass::FrameStep::kMax)));
   lastUpdate_ = now;
   return restart;
 }
 
 void StateClock::forget() {
-  lastUpdate_ = -1.0;
+  lastUpdate_.reset();
   dt_ = pass::FrameStep::kDefault;
 }
 

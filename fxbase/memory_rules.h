@@ -1,6 +1,8 @@
 #pragma once
 // Size and timing rules of the memory passes (echo ring, pre target, state pair), as plain
 // functions and small bookkeeping types without GL.
+#include <optional>
+
 #include "fxbase/memory_config.h"
 #include "pass/pixel_size.h"
 
@@ -32,10 +34,14 @@ struct EchoCapture {
   bool reset = false;  // every slot refilled
 };
 
-// When each echo slot was written and which one the next capture writes.
+// When each echo slot was written and which one the next capture writes. Two times are kept:
+// the last frame's, against which pauses and backward jumps are judged, and the last
+// capture's, from which the interval runs (so an interval longer than a pause still
+// captures). Any finite host time counts, negative ones included; a time that is not finite
+// counts as no time passed since the last frame.
 class EchoSchedule {
  public:
-  static constexpr double kPauseLimit = 1.5;  // seconds without a capture that restart the ring
+  static constexpr double kPauseLimit = 1.5;  // seconds between frames that restart the ring
 
   // Decides this frame's capture and records it. `slots` is the number of slots in use,
   // `reallocated` whether the ring was just made again, `canCapture` whether it exists.
@@ -47,11 +53,14 @@ class EchoSchedule {
 
  private:
   int cursor_ = 0;
-  double lastCapture_ = -1.0;
+  std::optional<double> lastFrame_;
+  std::optional<double> lastCapture_;
   double stamps_[kEchoSlots] = {0.0, 0.0, 0.0, 0.0};
 };
 
-// Time step of the state passes and when the state starts again from transparent black.
+// Time step of the state passes and when the state starts again from transparent black. Any
+// finite host time counts, negative ones included; a frame whose time is not finite steps
+// by the default and leaves the last time as it was.
 class StateClock {
  public:
   static constexpr double kPauseLimit = 1.0;  // seconds between updates that restart the state
@@ -62,7 +71,7 @@ class StateClock {
   void forget();
 
  private:
-  double lastUpdate_ = -1.0;
+  std::optional<double> lastUpdate_;
   float dt_ = 1.0f / 60.0f;
 };
 

@@ -43,12 +43,14 @@ bool inertiaPreFilterWanted(bool genericInertia, const RenderSize& size) {
 }
 
 float FrameStep::update(double hostTime) {
-  if (previous_ < 0.0 || previous_ >= hostTime || !std::isfinite(hostTime)) {
-    step_ = kDefault;
+  const bool finite = std::isfinite(hostTime);
+  if (finite && previous_ && hostTime > *previous_) {
+    // Clamped in double: the difference of two extreme times is no float.
+    step_ = static_cast<float>(std::clamp(hostTime - *previous_, static_cast<double>(kMin), static_cast<double>(kMax)));
   } else {
-    step_ = std::clamp(static_cast<float>(hostTime - previous_), kMin, kMax);
+    step_ = kDefault;
   }
-  previous_ = std::isfinite(hostTime) ? hostTime : -1.0;
+  previous_ = finite ? std::optional<double>(hostTime) : std::nullopt;
   return step_;
 }
 

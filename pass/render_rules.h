@@ -1,6 +1,7 @@
 #pragma once
 // Size, scale and timing rules of the frame, as plain functions (no GL).
 #include <cstdint>
+#include <optional>
 
 namespace pass {
 
@@ -27,7 +28,9 @@ inline bool isInternalRender(float scale) { return scale < 0.999f; }
 // The inertia low-pass moves to field resolution on large renders.
 bool inertiaPreFilterWanted(bool genericInertia, const RenderSize& size);
 
-// Seconds between frames for the time-based passes, from the host time.
+// Seconds between frames for the time-based passes, from the host time. Any finite host
+// time counts, negative ones included; one that is not finite gives the default step, and
+// the frame after it starts again from the default step.
 class FrameStep {
  public:
   static constexpr float kDefault = 1.0f / 60.0f;
@@ -37,11 +40,11 @@ class FrameStep {
   float update(double hostTime);
   float value() const { return step_; }
   // The next update starts again from the default step (targets were reallocated).
-  void forgetPrevious() { previous_ = -1.0; }
+  void forgetPrevious() { previous_.reset(); }
 
  private:
   float step_ = kDefault;
-  double previous_ = -1.0;
+  std::optional<double> previous_;
 };
 
 // The host's bar count as a fractional number: whole bars counted from the wraps of the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace fx {
@@ -100,31 +101,63 @@ TEST(MemoryRulesNoGl, CaptureIntervalComesFromDelayWithAFloor) {
 }
 
 TEST(MemoryRulesNoGl, At60FpsATenthOfASecondCapturesEverySixthOrSeventhFrame) {
+  // Host times count as they come, negative ones too.
+  for (double start : {3.0, -3.0}) {
+    SCOPED_TRACE("from " + std::to_string(start) + " s");
+    EchoSchedule schedule;
+    std::vector<int> captureFrames;
+    for (int k = 0; k <= 120; ++k) {
+      const double now = start + k / 60.0;
+      const EchoCapture c = schedule.plan(now, 0.1, 3, false, true);
+      float ages[kEchoSlots];
+      schedule.ages(now, 3, ages);
+      if (k == 0) {
+        EXPECT_TRUE(c.reset);
+        EXPECT_EQ(c.count, 3);
+      }
+      if (c.count > 0) {
+        captureFrames.push_back(k);
+        EXPECT_EQ(ages[0], 0.0f);
+      } else {
+        // The newest slot ages from one frame up to just under the interval.
+        EXPECT_GT(ages[0], 0.0f);
+        EXPECT_LE(ages[0], 0.1f);
+      }
+    }
+    ASSERT_GT(captureFrames.size(), 10u);
+    for (std::size_t i = 1; i < captureFrames.size(); ++i) {
+      const int gap = captureFrames[i] - captureFrames[i - 1];
+      EXPECT_TRUE(gap == 6 || gap == 7) << "gap " << gap << " before frame " << captureFrames[i];
+    }
+  }
+}
+
+TEST(MemoryRulesNoGl, ADelayLongerThanAPauseStillCapturesOneSlotAtATime) {
+  // Pauses are judged between frames, the interval from the last capture.
   EchoSchedule schedule;
   std::vector<int> captureFrames;
-  for (int k = 0; k <= 120; ++k) {
-    const double now = 3.0 + k / 60.0;
-    const EchoCapture c = schedule.plan(now, 0.1, 3, false, true);
-    float ages[kEchoSlots];
-    schedule.ages(now, 3, ages);
-    if (k == 0) {
-      EXPECT_TRUE(c.reset);
-      EXPECT_EQ(c.count, 3);
-    }
-    if (c.count > 0) {
-      captureFrames.push_back(k);
-      EXPECT_EQ(ages[0], 0.0f);
-    } else {
-      // The newest slot ages from one frame up to just under the interval.
-      EXPECT_GT(ages[0], 0.0f);
-      EXPECT_LE(ages[0], 0.1f);
-    }
+  for (int k = 0; k <= 300; ++k) {
+    const EchoCapture c = schedule.plan(k / 60.0, 2.0, 3, false, true);
+    if (c.count == 0) continue;
+    captureFrames.push_back(k);
+    EXPECT_EQ(c.reset, k == 0) << "frame " << k;
+    EXPECT_EQ(c.count, k == 0 ? 3 : 1) << "frame " << k;
   }
-  ASSERT_GT(captureFrames.size(), 10u);
-  for (std::size_t i = 1; i < captureFrames.size(); ++i) {
-    const int gap = captureFrames[i] - captureFrames[i - 1];
-    EXPECT_TRUE(gap == 6 || gap == 7) << "gap " << gap << " before frame " << captureFrames[i];
-  }
+  EXPECT_EQ(captureFrames, (std::vector<int>{0, 120, 240}));
+}
+
+TEST(MemoryRulesNoGl, ATimeThatIsNotFiniteCountsAsNoTimePassing) {
+  EchoSchedule schedule;
+  EXPECT_TRUE(schedule.plan(1.0, 0.25, 3, false, true).reset);
+  const EchoCapture none = schedule.plan(std::nan(""), 0.25, 3, false, true);
+  EXPECT_EQ(none.count, 0);
+  float ages[kEchoSlots];
+  schedule.ages(std::nan(""), 3, ages);
+  for (float age : ages) EXPECT_EQ(age, 0.0f);
+  const EchoCapture next = schedule.plan(1.25, 0.25, 3, false, true);
+  EXPECT_EQ(next.count, 1);
+  EXPECT_FALSE(next.reset);
+  EXPECT_TRUE(schedule.plan(std::nan(""), 0.25, 3, true, true).reset) << "a new ring is filled all the same";
 }
 
 TEST(MemoryRulesNoGl, EchoCapturesWalkTheRingAndRestartAfterAPause) {
@@ -178,6 +211,10 @@ TEST(MemoryRulesNoGl, StateStepRestartsAfterPausesAndClampsOtherwise) {
       {"a longer gap restarts", 2.5, false, true, 1.0f / 60.0f},
       {"backwards restarts", 2.0, false, true, 1.0f / 60.0f},
       {"a new pair restarts", 2.015625, true, true, 1.0f / 60.0f},
+      {"a NaN time steps by the default", std::nan(""), false, false, 1.0f / 60.0f},
+      {"and leaves the last time as it was", 2.046875, false, false, 0.03125f},
+      {"negative times", -5.0, false, true, 1.0f / 60.0f},
+      {"step like any others", -4.96875, false, false, 0.03125f},
   };
   StateClock clock;
   for (const Step& s : steps) {

@@ -1,6 +1,8 @@
 // Size, scale and timing rules of the frame.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "pass/render_rules.h"
 
 namespace {
@@ -58,6 +60,12 @@ TEST(RenderRules, FrameStepFromHostTime) {
       {"one-second gap", {1.0, 2.0}, 1.0f / 15.0f},
       {"500 frames per second", {1.0, 1.002}, 1.0f / 240.0f},
       {"30 frames per second", {1.0, 1.0 + 1.0 / 30.0}, 1.0f / 30.0f},
+      {"negative times advance like any others", {-5.0, -5.0 + 1.0 / 30.0}, 1.0f / 30.0f},
+      {"from negative to positive", {-0.01, 0.01}, 0.02f},
+      {"a NaN time", {1.0, std::nan("")}, 1.0f / 60.0f},
+      {"the frame after a NaN time", {1.0, std::nan(""), 1.05}, 1.0f / 60.0f},
+      {"two frames after a NaN time", {1.0, std::nan(""), 1.05, 1.1}, 0.05f},
+      {"the largest jump", {-1e300, 1e300}, 1.0f / 15.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
