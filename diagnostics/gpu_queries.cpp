@@ -35,6 +35,8 @@ class GlGpuQueries final : public GpuQueries {
 };
 }  // namespace
 
+static_assert(std::is_trivially_destructible_v<GlGpuQueries>, "no destructor runs at process exit");
+
 GpuQueries& glGpuQueries() {
   static GlGpuQueries queries;
   return queries;

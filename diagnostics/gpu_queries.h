@@ -7,7 +7,6 @@ namespace diagnostics {
 
 class GpuQueries {
  public:
-  virtual ~GpuQueries() = default;
   virtual void make(std::uint32_t* names, int count) = 0;
   virtual void remove(const std::uint32_t* names, int count) = 0;
   // Records the GPU time once all earlier commands have completed.
@@ -18,6 +17,11 @@ class GpuQueries {
   virtual bool resultAvailable(std::uint32_t name) = 0;
   // The 64-bit result in nanoseconds; waits for the GPU when it is not available yet.
   virtual std::uint64_t result(std::uint32_t name) = 0;
+
+ protected:
+  // Never deleted through this interface. The GL backend has nothing to destroy, so it is
+  // still there for an instance that a host deinstantiates during process exit.
+  ~GpuQueries() = default;
 };
 
 // Timer queries of the GL context current on this thread.

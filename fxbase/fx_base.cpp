@@ -7,7 +7,6 @@ namespace fx {
 
 FXBase::FXBase()
     : copyProgram_(glsl::pass_quad_vertex, glsl::fxbase_plain_copy),
-      timer_(diagnostics::processPassTimer()),
       perf_(std::make_unique<diagnostics::PerfMonitor>(kit::pluginNameField(kit::pluginInfo()))) {
   SetMinInputs(1);
   SetMaxInputs(1);
@@ -44,6 +43,7 @@ void FXBase::EnableState(float scale, int iterations) {
 }
 
 ffgl::FFResult FXBase::Init() {
+  timer_.attach();
   const std::string passVertex = glsl::pass_quad_vertex;
   memory_.configure(historyConfig_, preConfig_, stateConfig_);
   const bool ok = mask_.compileMaskAndBlur(passVertex) &&
@@ -69,6 +69,7 @@ void FXBase::Clean() {
   fields_.release();
   frameStep_.forgetPrevious();
   perf_->clean();
+  timer_.detach();
 }
 
 }  // namespace fx

@@ -110,7 +110,7 @@ class FXBase : public kit::Plugin {
   pass::FrameStep frameStep_;
   pass::BeatClock beatClock_;
 
-  diagnostics::PassTimer& timer_;
+  diagnostics::PassTimeUse timer_;
   std::unique_ptr<diagnostics::PerfMonitor> perf_;
 };
 

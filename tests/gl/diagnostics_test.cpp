@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "gl_census.h"
 #include "diagnostics/gpu_queries.h"
 #include "diagnostics/pass_timer.h"
 #include "diagnostics/perf_monitor.h"
@@ -27,6 +28,7 @@
 #include "host/plugin_library.h"
 #include "kit/gl.h"
 #include "kit/gl_loader.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -159,7 +161,7 @@ TEST_F(DiagnosticsGl, MonitorCollectsRealTimestampsWithoutWaitingAndCleanDeletes
 
 TEST_F(DiagnosticsGl, PassTimerKeepsOneElapsedQueryOpenAndReportsEveryThirtyCalls) {
   std::FILE* out = std::tmpfile();
-  diagnostics::PassTimer timer(true, diagnostics::glGpuQueries(), out);
+  diagnostics::PassTimer timer(true, diagnostics::glGpuQueries(), out, &platform::currentGlContext);
   for (int call = 0; call < 30; ++call) {
     for (int k = 0; k < diagnostics::PassTimer::kSections; ++k) {
       timer.mark(k);
@@ -238,6 +240,62 @@ TEST_F(DiagnosticsPlugin, PassTimesPrintsOneLineAfterThirtyRenderCalls) {
   const std::string text = renderFrames(30);
   const std::regex oneLine(
       R"(passes ms: stab \d+\.\d{3} fields \d+\.\d{3} hist \d+\.\d{3} pre \d+\.\d{3} state \d+\.\d{3} main \d+\.\d{3} blit \d+\.\d{3} debris \d+\.\d{3}\n)");
+  EXPECT_TRUE(std::regex_match(text, oneLine)) << "one line, and nothing else written:\n" << text;
+}
+
+TEST_F(DiagnosticsPlugin, PassTimesOnTwoContextsUseEachContextsOwnQueries) {
+  env_.set("FX_PASS_TIMES", "");
+  std::string error;
+  std::unique_ptr<host::GlContext> second = host::GlContext::create(&error);
+  ASSERT_TRUE(second) << error;
+  struct Side {
+    host::GlContext* context;
+    host::HostFramebuffer out;
+    host::InputTexture input;
+    testenv::GlCensus before;
+    std::unique_ptr<host::PluginInstance> instance;
+  };
+  Side sides[2];
+  sides[0].context = context_.get();
+  sides[1].context = second.get();
+  for (Side& side : sides) {
+    ASSERT_TRUE(side.context->makeCurrent());
+    side.out = host::HostFramebuffer::create(64, 64);
+    side.input = host::InputTexture::create(host::Image::filled(64, 64, 0.5f, 0.4f, 0.3f, 1.0f), 64, 64);
+  }
+  StderrCapture capture;
+  auto lib = host::PluginLibrary::load(TARNFX_PLUGIN_PATH, /*fresh=*/true, &error);
+  ASSERT_TRUE(lib) << error;
+  ASSERT_TRUE(lib->initialise(&error)) << error;
+  for (Side& side : sides) {
+    ASSERT_TRUE(side.context->makeCurrent());
+    side.before = testenv::takeGlCensus();
+    side.instance = host::PluginInstance::create(*lib, side.out);
+    ASSERT_TRUE(side.instance);
+  }
+  // Thirty render calls between them, taking turns: one line.
+  for (int i = 0; i < 30; ++i) {
+    Side& side = sides[i % 2];
+    ASSERT_TRUE(side.context->makeCurrent());
+    side.instance->setTime(i / 60.0);
+    EXPECT_EQ(side.instance->process(&side.input, side.out), ffgl::FF_SUCCESS);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "call " << i;
+  }
+  // Each context's last instance takes that context's queries with it.
+  for (Side& side : sides) {
+    ASSERT_TRUE(side.context->makeCurrent());
+    EXPECT_EQ(side.instance->deinstantiate(), ffgl::FF_SUCCESS);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    side.instance.reset();
+    EXPECT_EQ(testenv::takeGlCensus(), side.before);
+    side.input.release();
+    side.out.release();
+  }
+  lib.reset();
+  ASSERT_TRUE(context_->makeCurrent());
+  const std::regex oneLine(
+      R"(passes ms: stab \d+\.\d{3} fields \d+\.\d{3} hist \d+\.\d{3} pre \d+\.\d{3} state \d+\.\d{3} main \d+\.\d{3} blit \d+\.\d{3} debris \d+\.\d{3}\n)");
+  const std::string text = capture.text();
   EXPECT_TRUE(std::regex_match(text, oneLine)) << "one line, and nothing else written:\n" << text;
 }
 

@@ -1,7 +1,11 @@
 // A host that keeps its plug-in instances in a global object tears them down from that
-// object's destructor during process exit, after the plug-in library's own static objects
-// have run their destructors. The plug-in has let the instance go by then: deinstantiation
-// may fail, but must touch nothing that is gone, leak nothing and leave the GL state alone.
+// object's destructor during process exit, after some of the plug-in library's own static
+// objects have run their destructors. Which ones depends on when the host made its global:
+// before the library was first called (the library's state is all gone and deinstantiation
+// may fail), or after its first call but before the first instance and frame (the boundary
+// still knows the instance, while everything made with the first instance and frame, the
+// diagnostics included, is gone). Either way deinstantiation must touch nothing that is gone,
+// leak nothing and leave the GL state alone.
 // The exit runs in a child process (this test executable again, told so by the environment);
 // under AddressSanitizer a use of destroyed state in the plug-in makes the child fail.
 #include <gtest/gtest.h>
@@ -10,6 +14,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,8 +27,7 @@ namespace {
 
 constexpr const char* kChildVariable = "TARNFX_EXIT_TEARDOWN_CHILD";
 
-// The host's global: made before the plug-in is first called, so destroyed after the
-// plug-in library's static objects.
+// The host's global: destroyed after every static object of the plug-in library made after it.
 struct HostGlobals {
   std::unique_ptr<host::PluginLibrary> lib;
   host::HostFramebuffer out;
@@ -42,39 +46,68 @@ struct HostGlobals {
   }
 };
 
-[[noreturn]] void runChild() {
-  testenv::context();  // first, so the context outlives the host's globals
-  static HostGlobals globals;
-  globals.lib = testenv::loadNodeweave();
-  if (!globals.lib) std::_Exit(2);
+void startInstance(HostGlobals& globals) {
   globals.out = host::HostFramebuffer::create(64, 8);
   globals.input = host::InputTexture::create(host::Image::filled(64, 8, 0.5f, 0.2f, 0.1f, 1.0f), 64, 8);
   globals.inst = host::PluginInstance::create(*globals.lib, globals.out);
   if (!globals.inst) std::_Exit(2);
-  // Fill every piece of process-wide state: program cache, shared target pool.
+  // Fill every piece of process-wide state: program cache, shared target pool, and the
+  // diagnostics (switched on in the child's environment).
   globals.inst->setParam("Render_Scale", 3.0f);
   if (globals.inst->process(&globals.input, globals.out) != ffgl::FF_SUCCESS) std::_Exit(2);
+}
+
+[[noreturn]] void runChild(const std::string& when) {
+  testenv::context();  // first, so the context outlives the host's globals
+  if (when == "before-first-call") {
+    static HostGlobals globals;
+    globals.lib = testenv::loadNodeweave();
+    if (!globals.lib) std::_Exit(2);
+    startInstance(globals);
+  } else {
+    std::string error;
+    std::unique_ptr<host::PluginLibrary> lib = host::PluginLibrary::load(TARNFX_PLUGIN_PATH, true, &error);
+    if (!lib) std::_Exit(2);
+    lib->callU(ffgl::FF_DEINITIALISE, 0u);  // the boundary's first call: nothing to release yet
+    static HostGlobals globals;
+    globals.lib = std::move(lib);
+    if (!globals.lib->initialise(&error)) std::_Exit(2);
+    startInstance(globals);
+  }
   std::exit(0);
 }
 
-TEST(ExitTeardown, HostDeinstantiatesFromItsOwnExitTimeDestructor) {
-  if (std::getenv(kChildVariable)) runChild();
-
+// Runs this executable again as the child, with `when` and the extra environment.
+int runChildProcess(const std::string& when, const std::vector<std::string>& extraEnv) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  env.push_back(std::string(kChildVariable) + "=1");
+  env.push_back(std::string(kChildVariable) + "=" + when);
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   std::vector<char*> envp;
   for (std::string& s : env) envp.push_back(s.data());
   envp.push_back(nullptr);
   std::string self = "/proc/self/exe", filter = "--gtest_filter=ExitTeardown.*";
   char* argv[] = {self.data(), filter.data(), nullptr};
-
   pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+  if (posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: set-up failed, 3: a result that is no status, 4: GL state changed, else a sanitizer report";
+  if (waitpid(child, &status, 0) != child) return -1;
+  if (!WIFEXITED(status)) return 128 + WTERMSIG(status);
+  return WEXITSTATUS(status);
+}
+
+constexpr const char* kExitCodes =
+    "2: set-up failed, 3: a result that is no status, 4: GL state changed, 128 + n: signal n, else a sanitizer report";
+
+TEST(ExitTeardown, HostDeinstantiatesFromItsOwnExitTimeDestructor) {
+  if (const char* when = std::getenv(kChildVariable)) runChild(when);
+  EXPECT_EQ(runChildProcess("before-first-call", {}), 0) << kExitCodes;
+}
+
+TEST(ExitTeardown, HostDeinstantiatesAfterTheDiagnosticsAreGone) {
+  if (const char* when = std::getenv(kChildVariable)) runChild(when);
+  // Both diagnostics on: the pass timer and the performance monitor hold queries to release.
+  EXPECT_EQ(runChildProcess("after-first-call", {"FX_PASS_TIMES=1", "FX_PERF=1"}), 0) << kExitCodes;
 }
 
 }  // namespace
