@@ -3,8 +3,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <vector>
+
+#include "host/pass_times.h"
 
 namespace bench {
 
@@ -41,19 +42,13 @@ std::string StderrCapture::end() {
 }
 
 bool lastPassTimes(const std::string& text, std::array<double, 8>* out) {
-  static const char kPrefix[] = "passes ms:";
-  const std::size_t at = text.rfind(kPrefix);
+  const std::size_t at = text.rfind(host::kPassTimesPrefix);
   if (at == std::string::npos) return false;
-  const char* p = text.c_str() + at + sizeof kPrefix - 1;
-  for (int k = 0; k < 8; ++k) {
-    while (*p == ' ') ++p;
-    const std::size_t len = std::strlen(kPassGroupNames[k]);
-    if (std::strncmp(p, kPassGroupNames[k], len) != 0) return false;
-    p += len;
-    char* end = nullptr;
-    (*out)[static_cast<std::size_t>(k)] = std::strtod(p, &end);
-    if (end == p) return false;
-    p = end;
+  std::vector<host::PassTime> groups;
+  if (!host::parsePassTimes(text.substr(at, text.find('\n', at) - at), groups) || groups.size() != 8) return false;
+  for (std::size_t k = 0; k < 8; ++k) {
+    if (groups[k].group != kPassGroupNames[k]) return false;
+    (*out)[k] = groups[k].ms;
   }
   return true;
 }

@@ -111,17 +111,19 @@ void HostFramebuffer::bindAndClear(float r, float g, float b, float a) const {
   glClear(GL_COLOR_BUFFER_BIT);
 }
 
-Image HostFramebuffer::read() const {
+Image HostFramebuffer::read() const { return readPixels(fbo, 0, 0, width, height); }
+
+Image readPixels(std::uint32_t fbo, int x, int y, int w, int h) {
   Image img;
-  img.width = width;
-  img.height = height;
-  img.rgba.resize(static_cast<std::size_t>(width) * height * 4);
+  img.width = w;
+  img.height = h;
+  img.rgba.resize(static_cast<std::size_t>(w) * h * 4);
   GLint prevRead = 0, packAlign = 4;
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &prevRead);
   glGetIntegerv(GL_PACK_ALIGNMENT, &packAlign);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, img.rgba.data());
+  glReadPixels(x, y, w, h, GL_RGBA, GL_FLOAT, img.rgba.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(prevRead));
   glPixelStorei(GL_PACK_ALIGNMENT, packAlign);
   return img;

@@ -28,6 +28,12 @@ class InputTexture {
   int width = 0, height = 0, hardwareWidth = 0, hardwareHeight = 0;
 };
 
+// Where the host has a plug-in draw: a framebuffer (0: a window's own) and the viewport in it.
+struct DrawTarget {
+  std::uint32_t fbo = 0;
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
 // The host's output framebuffer: an FBO with one colour texture.
 class HostFramebuffer {
  public:
@@ -35,11 +41,15 @@ class HostFramebuffer {
   // internalFormat: GL_RGBA8 or GL_RGBA32F.
   static HostFramebuffer create(int w, int h, std::uint32_t internalFormat = 0x8058 /*GL_RGBA8*/);
   void bindAndClear(float r = 0, float g = 0, float b = 0, float a = 0) const;
+  DrawTarget target() const { return {fbo, 0, 0, width, height}; }
   Image read() const;
   void release();
   std::uint32_t fbo = 0, texture = 0;
   int width = 0, height = 0;
 };
+
+// Reads a rectangle of a framebuffer (0: the window's) as floats, row 0 at the bottom.
+Image readPixels(std::uint32_t fbo, int x, int y, int w, int h);
 
 // The state hosts expect between plug-in calls: nothing bound but `hostFbo`, defaults
 // elsewhere, the viewport as given. Returns an empty string when it holds, else what differs.

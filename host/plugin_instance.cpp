@@ -6,10 +6,19 @@
 
 namespace host {
 
-std::unique_ptr<PluginInstance> PluginInstance::create(const PluginLibrary& lib, const HostFramebuffer& out) {
+namespace {
+
+ffgl::FFGLViewportStruct viewportOf(const DrawTarget& out) {
+  return {static_cast<std::uint32_t>(out.x), static_cast<std::uint32_t>(out.y), static_cast<std::uint32_t>(out.width),
+          static_cast<std::uint32_t>(out.height)};
+}
+
+}  // namespace
+
+std::unique_ptr<PluginInstance> PluginInstance::create(const PluginLibrary& lib, const DrawTarget& out) {
   glBindFramebuffer(GL_FRAMEBUFFER, out.fbo);
-  glViewport(0, 0, out.width, out.height);
-  ffgl::FFGLViewportStruct vp{0, 0, static_cast<std::uint32_t>(out.width), static_cast<std::uint32_t>(out.height)};
+  glViewport(out.x, out.y, out.width, out.height);
+  const ffgl::FFGLViewportStruct vp = viewportOf(out);
   void* handle = lib.callPtr(ffgl::FF_INSTANTIATE_GL, &vp).PointerValue;
   if (!handle || reinterpret_cast<std::uintptr_t>(handle) == ffgl::FF_FAIL) return nullptr;
   std::unique_ptr<PluginInstance> inst(new PluginInstance(lib, handle));
@@ -50,17 +59,17 @@ std::uint32_t PluginInstance::setBeat(float bpm, float barPhase) {
   return lib_.callPtr(ffgl::FF_SET_BEAT_INFO, &rec, handle_).UIntValue;
 }
 
-std::uint32_t PluginInstance::resize(const HostFramebuffer& out) {
-  ffgl::FFGLViewportStruct vp{0, 0, static_cast<std::uint32_t>(out.width), static_cast<std::uint32_t>(out.height)};
+std::uint32_t PluginInstance::resize(const DrawTarget& out) {
+  const ffgl::FFGLViewportStruct vp = viewportOf(out);
   return lib_.callPtr(ffgl::FF_RESIZE, &vp, handle_).UIntValue;
 }
 
-std::uint32_t PluginInstance::process(const InputTexture* input, const HostFramebuffer& out, bool clear) {
+std::uint32_t PluginInstance::process(const InputTexture* input, const DrawTarget& out, bool clear) {
+  glBindFramebuffer(GL_FRAMEBUFFER, out.fbo);
+  glViewport(out.x, out.y, out.width, out.height);
   if (clear) {
-    out.bindAndClear();
-  } else {
-    glBindFramebuffer(GL_FRAMEBUFFER, out.fbo);
-    glViewport(0, 0, out.width, out.height);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
   }
   ffgl::FFGLTextureStruct tex{};
   ffgl::FFGLTextureStruct* inputs[1] = {&tex};

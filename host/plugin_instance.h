@@ -12,8 +12,12 @@ namespace host {
 
 class PluginInstance {
  public:
-  // Binds `out` and its viewport, then code 18. Null when instantiation fails.
-  static std::unique_ptr<PluginInstance> create(const PluginLibrary& lib, const HostFramebuffer& out);
+  // Binds the target's framebuffer and viewport, then code 18 with that viewport. Null when
+  // instantiation fails.
+  static std::unique_ptr<PluginInstance> create(const PluginLibrary& lib, const DrawTarget& out);
+  static std::unique_ptr<PluginInstance> create(const PluginLibrary& lib, const HostFramebuffer& out) {
+    return create(lib, out.target());
+  }
   ~PluginInstance();  // code 19 (when still alive)
   PluginInstance(const PluginInstance&) = delete;
   PluginInstance& operator=(const PluginInstance&) = delete;
@@ -23,10 +27,14 @@ class PluginInstance {
   bool setParam(const std::string& name, float value);
   std::uint32_t setTime(double seconds);
   std::uint32_t setBeat(float bpm, float barPhase);
-  std::uint32_t resize(const HostFramebuffer& out);
-  // One frame into `out` with one input (or none when input is null). `clear` is the host's
-  // clear colour before the call.
-  std::uint32_t process(const InputTexture* input, const HostFramebuffer& out, bool clear = true);
+  std::uint32_t resize(const DrawTarget& out);
+  std::uint32_t resize(const HostFramebuffer& out) { return resize(out.target()); }
+  // One frame into `out` with one input (or none when input is null): binds the framebuffer,
+  // sets the viewport, clears the framebuffer to transparent black when `clear`, then code 17.
+  std::uint32_t process(const InputTexture* input, const DrawTarget& out, bool clear = true);
+  std::uint32_t process(const InputTexture* input, const HostFramebuffer& out, bool clear = true) {
+    return process(input, out.target(), clear);
+  }
   std::uint32_t deinstantiate();
 
   void* handle() const { return handle_; }

@@ -108,6 +108,13 @@ bool PluginLibrary::initialise(std::string* error) {
   return true;
 }
 
+std::string PluginLibrary::paramString(std::uint32_t code, std::uint32_t index) const {
+  // The plug-in copies at most the size given and adds no terminator.
+  char buffer[256] = {};
+  ffgl::GetStringStruct rec{index, buffer, sizeof buffer - 1};
+  return callPtr(code, &rec).UIntValue == ffgl::FF_SUCCESS ? std::string(buffer) : std::string();
+}
+
 std::vector<ParamInfo> PluginLibrary::queryParameters() const {
   std::vector<ParamInfo> params;
   const std::uint32_t count = callU(ffgl::FF_GET_NUM_PARAMETERS, 0u);
@@ -122,9 +129,8 @@ std::vector<ParamInfo> PluginLibrary::queryParameters() const {
     callPtr(ffgl::FF_GET_RANGE, &range);
     p.min = range.min;
     p.max = range.max;
-    char buffer[256] = {};
-    ffgl::GetStringStruct rec{i, buffer, sizeof buffer - 1};
-    if (callPtr(ffgl::FF_GET_PARAMETER_DISPLAY_NAME, &rec).UIntValue == ffgl::FF_SUCCESS) p.displayName = buffer;
+    p.group = paramString(ffgl::FF_GET_PARAMETER_GROUP, i);
+    p.displayName = paramString(ffgl::FF_GET_PARAMETER_DISPLAY_NAME, i);
     if (p.type == ffgl::FF_TYPE_OPTION) {
       const std::uint32_t n = callU(ffgl::FF_GET_NUM_PARAMETER_ELEMENTS, i);
       for (std::uint32_t e = 0; e < n && n != ffgl::FF_FAIL; ++e) {

@@ -13,6 +13,7 @@ struct ParamInfo {
   std::uint32_t index = 0;
   std::string name;
   std::string displayName;
+  std::string group;  // code 50; empty when the plug-in gives none
   std::uint32_t type = 0;
   float defaultValue = 0;
   float min = 0, max = 0;
@@ -36,7 +37,7 @@ class PluginLibrary {
 
   // The start-up sequence of real hosts: SetLogCallback, 0, 34, 13, capabilities.
   bool initialise(std::string* error);
-  // Codes 4, 5, 15, 6, 41, 51, 31, 35, 36 for every parameter.
+  // Codes 4, 5, 15, 6, 41, 50, 51, 31, 35, 36 for every parameter.
   std::vector<ParamInfo> queryParameters() const;
   // Index of the parameter with this name or display name; -1 when absent.
   static int findParam(const std::vector<ParamInfo>& params, const std::string& name);
@@ -45,6 +46,9 @@ class PluginLibrary {
 
  private:
   PluginLibrary() = default;
+  // A parameter's group (code 50) or display name (code 51); empty when the call fails.
+  std::string paramString(std::uint32_t code, std::uint32_t index) const;
+
   void* handle_ = nullptr;
   std::string copyPath_;
   using PlugMainFn = ffgl::FFMixed (*)(std::uint32_t, ffgl::FFMixed, void*);
