@@ -52,6 +52,23 @@ render_tool_case(unknown_varied_label failure "${in}|--size|80x46|--sheet|s.png|
 render_tool_case(pattern_needed failure "${in}|${small}|-o|single.png" "frame number in the file name")
 render_tool_case(bad_size failure "${in}|--size|wide|-o|f.png" "bad value \"wide\" for --size")
 
+render_tool_case(unknown_option failure "${in}|--wobble|3|-o|f.png" "unknown option --wobble")
+render_tool_case(needs_value failure "${in}|-o|f_%d.png|--frames" "--frames needs a value")
+
+# Hand-edited presets: what is skipped or clamped is said, a faulty file stops the render.
+# (A preset that loads cleanly is drawn in tests/live_host.cmake against the live host.)
+set(RENDER_PRESETS ${RENDER_TOOL_DIR}/presets)
+file(WRITE ${RENDER_PRESETS}/warnings.json "{\"parameters\": {\"Cell\": 500, \"Wobble\": 1}}\n")
+file(WRITE ${RENDER_PRESETS}/not_json.json "Cell=30\n")
+file(WRITE ${RENDER_PRESETS}/bad_value.json "{\"parameters\": {\"Cell\": 30, \"Mode\": \"Neon\"}}\n")
+render_tool_case(preset_warnings success "${in}|${small}|--preset|${RENDER_PRESETS}/warnings.json|-o|f_%d.png"
+  "f_1.png:160:90"
+  "-DMESSAGE=warnings.json: Cell 500 is outside its range 6 to 60: set to 60\n.*warnings.json: unknown parameter \"Wobble\" skipped")
+render_tool_case(preset_not_json failure "${in}|${small}|--preset|${RENDER_PRESETS}/not_json.json|-o|f_%d.png"
+  "preset .*not_json.json: not JSON")
+render_tool_case(preset_bad_value failure "${in}|${small}|--preset|${RENDER_PRESETS}/bad_value.json|-o|f_%d.png"
+  "preset .*bad_value.json: bad value \"Neon\" for Mode")
+
 # A plug-in whose factory makes no effect.
 render_tool_case(plugin_without_effect failure "--plugin|$<TARGET_FILE:TarnTestEffects>|${in}|${small}|-o|f_%d.png"
   "plug-in (could not be loaded|failed to instantiate)")

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "host/tools/bitmap_font.h"
 #include "host/tools/letterbox.h"
 
 namespace tool {
@@ -15,20 +14,28 @@ constexpr int kGroupGap = 10;  // between columns that hold sub-columns
 constexpr float kPaper[4] = {0.11f, 0.11f, 0.12f, 1.0f};
 constexpr float kInk[4] = {0.92f, 0.92f, 0.90f, 1.0f};
 constexpr float kTitleInk[4] = {1.0f, 0.82f, 0.45f, 1.0f};
+constexpr int kSmallText = 13;  // pixel heights of the labels on narrow and on wide sheets
+constexpr int kLargeText = 22;
+constexpr char kEllipsis[] = "\u2026";
 
-// Cuts text to fit `width` pixels, marking the cut with '~'.
-std::string fitted(const std::string& text, int width, int scale) {
-  if (textWidth(text, scale) <= width) return text;
-  std::string t = text;
-  while (!t.empty() && textWidth(t + "~", scale) > width) t.pop_back();
-  return t.empty() ? t : t + "~";
+// Drops the last character of UTF-8 text, with all its bytes.
+void popCharacter(std::string& text) {
+  while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
+  if (!text.empty()) text.pop_back();
 }
 
 }  // namespace
 
-ContactSheet::ContactSheet(const std::string& title, const std::vector<std::vector<std::string>>& axes, int cellW,
-                           int cellH)
-    : axes_(axes), cellW_(cellW), cellH_(cellH) {
+std::string ContactSheet::fitted(const std::string& text, int width) const {
+  if (font_.textWidth(text, textSize_) <= width) return text;
+  std::string t = text;
+  while (!t.empty() && font_.textWidth(t + kEllipsis, textSize_) > width) popCharacter(t);
+  return t.empty() ? t : t + kEllipsis;
+}
+
+ContactSheet::ContactSheet(const Font& font, const std::string& title,
+                           const std::vector<std::vector<std::string>>& axes, int cellW, int cellH)
+    : font_(font), axes_(axes), cellW_(cellW), cellH_(cellH) {
   const std::size_t k = axes_.size();
   if (k == 1) {
     columns_ = static_cast<int>(axes_[0].size());
@@ -37,18 +44,18 @@ ContactSheet::ContactSheet(const std::string& title, const std::vector<std::vect
     columns_ = static_cast<int>(axes_[1].size());
     if (k >= 3) subs_ = static_cast<int>(axes_[2].size());
   }
-  scale_ = cellW_ * subs_ >= 480 ? 2 : 1;
-  line_ = textHeight(scale_) + 2 * kPad;
+  textSize_ = cellW_ * subs_ >= 480 ? kLargeText : kSmallText;
+  line_ = font_.lineHeight(textSize_) + 2 * kPad;
   if (k >= 2) {
     int widest = 0;
-    for (const std::string& label : axes_[0]) widest = std::max(widest, textWidth(label, scale_));
+    for (const std::string& label : axes_[0]) widest = std::max(widest, font_.textWidth(label, textSize_));
     left_ = widest + 3 * kPad;
   }
   const int headerLines = 1 /*title*/ + 1 /*columns*/ + (k >= 3 ? 1 : 0);
   top_ = headerLines * line_;
   const int width = cellLeft(columns_ - 1, subs_ - 1) + cellW_ + kPad;
   const int height = cellTop(rows_ - 1) + cellH_ + kPad;
-  sheet_ = host::Image::filled(std::max(width, textWidth(title, scale_) + 2 * kPad), height, kPaper[0], kPaper[1],
+  sheet_ = host::Image::filled(std::max(width, font_.textWidth(title, textSize_) + 2 * kPad), height, kPaper[0], kPaper[1],
                                kPaper[2], kPaper[3]);
   drawLabels(title);
 }
@@ -96,23 +103,23 @@ void ContactSheet::place(const std::vector<int>& combination, const host::Image&
 }
 
 void ContactSheet::drawLabels(const std::string& title) {
-  drawText(sheet_, kPad, kPad, fitted(title, sheet_.width - 2 * kPad, scale_), scale_, kTitleInk);
+  font_.drawText(sheet_, kPad, kPad, fitted(title, sheet_.width - 2 * kPad), textSize_, kTitleInk);
   const std::size_t k = axes_.size();
   const std::vector<std::string>& columnLabels = k == 1 ? axes_[0] : axes_[1];
   const int groupW = subs_ * cellW_ + (subs_ - 1) * kGap;
   for (int c = 0; c < columns_; ++c) {
-    const std::string text = fitted(columnLabels[static_cast<std::size_t>(c)], groupW, scale_);
-    const int x = cellLeft(c, 0) + (groupW - textWidth(text, scale_)) / 2;
-    drawText(sheet_, x, line_ + kPad, text, scale_, kInk);
+    const std::string text = fitted(columnLabels[static_cast<std::size_t>(c)], groupW);
+    const int x = cellLeft(c, 0) + (groupW - font_.textWidth(text, textSize_)) / 2;
+    font_.drawText(sheet_, x, line_ + kPad, text, textSize_, kInk);
     for (int s = 0; k >= 3 && s < subs_; ++s) {
-      const std::string sub = fitted(axes_[2][static_cast<std::size_t>(s)], cellW_, scale_);
-      const int sx = cellLeft(c, s) + (cellW_ - textWidth(sub, scale_)) / 2;
-      drawText(sheet_, sx, 2 * line_ + kPad, sub, scale_, kInk);
+      const std::string sub = fitted(axes_[2][static_cast<std::size_t>(s)], cellW_);
+      const int sx = cellLeft(c, s) + (cellW_ - font_.textWidth(sub, textSize_)) / 2;
+      font_.drawText(sheet_, sx, 2 * line_ + kPad, sub, textSize_, kInk);
     }
   }
   for (int r = 0; k >= 2 && r < rows_; ++r) {
     const std::string& text = axes_[0][static_cast<std::size_t>(r)];
-    drawText(sheet_, kPad, cellTop(r) + (cellH_ - textHeight(scale_)) / 2, text, scale_, kInk);
+    font_.drawText(sheet_, kPad, cellTop(r) + (cellH_ - font_.lineHeight(textSize_)) / 2, text, textSize_, kInk);
   }
 }
 

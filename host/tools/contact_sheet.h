@@ -6,13 +6,15 @@
 #include <vector>
 
 #include "host/host_gl.h"
+#include "host/tools/font.h"
 
 namespace tool {
 
 class ContactSheet {
  public:
   // `axes[i]` are the labels of the values of the i-th varied parameter (1 to 3 axes).
-  ContactSheet(const std::string& title, const std::vector<std::vector<std::string>>& axes, int cellW, int cellH);
+  ContactSheet(const Font& font, const std::string& title, const std::vector<std::vector<std::string>>& axes,
+               int cellW, int cellH);
 
   // Every combination of value indices, the last axis varying fastest.
   std::vector<std::vector<int>> combinations() const;
@@ -30,11 +32,14 @@ class ContactSheet {
   int cellLeft(int column, int sub) const;
   int cellTop(int row) const;
   void drawLabels(const std::string& title);
+  // Cuts text to fit `width` pixels, marking the cut with an ellipsis.
+  std::string fitted(const std::string& text, int width) const;
 
+  const Font& font_;
   std::vector<std::vector<std::string>> axes_;
   int cellW_, cellH_;
   int rows_ = 1, columns_ = 1, subs_ = 1;
-  int scale_ = 1, line_ = 0, left_ = 0, top_ = 0;
+  int textSize_ = 0, line_ = 0, left_ = 0, top_ = 0;
   host::Image sheet_;
 };
 

@@ -44,8 +44,6 @@ std::string formatNumber(float v) {
   return s.str();
 }
 
-std::string shownName(const host::ParamInfo& p) { return p.displayName.empty() ? p.name : p.displayName; }
-
 bool resolveOption(const host::ParamInfo& p, const std::string& value, ResolvedParam& out, std::string* error) {
   const std::string v = trimmed(value);
   for (int pass = 0; pass < 2; ++pass) {
@@ -110,6 +108,23 @@ bool resolveNumber(const host::ParamInfo& p, const std::string& value, ResolvedP
 
 }  // namespace
 
+std::string shownName(const host::ParamInfo& p) { return p.displayName.empty() ? p.name : p.displayName; }
+
+bool takesNumber(const host::ParamInfo& p) {
+  return p.type != ffgl::FF_TYPE_TEXT && p.type != ffgl::FF_TYPE_FILE && p.type != ffgl::FF_TYPE_BUFFER;
+}
+
+std::string valueText(const host::ParamInfo& p, float value) {
+  if (p.type == ffgl::FF_TYPE_OPTION) {
+    for (std::size_t i = 0; i < p.options.size(); ++i) {
+      const float v = i < p.optionValues.size() ? p.optionValues[i] : static_cast<float>(i);
+      if (v == value) return p.options[i];
+    }
+  }
+  if (p.type == ffgl::FF_TYPE_BOOLEAN || p.type == ffgl::FF_TYPE_EVENT) return value > 0.5f ? "on" : "off";
+  return formatNumber(value);
+}
+
 std::string describe(const host::ParamInfo& p) {
   std::ostringstream s;
   s << p.index << "  " << p.name;
@@ -152,21 +167,23 @@ bool resolve(const std::vector<host::ParamInfo>& params, const Assignment& a, Re
     if (error) *error = "unknown parameter \"" + a.name + "\" (--list-params shows them)";
     return false;
   }
-  const host::ParamInfo& p = params[static_cast<std::size_t>(index)];
+  return resolveValue(params[static_cast<std::size_t>(index)], a.value, out, error);
+}
+
+bool resolveValue(const host::ParamInfo& p, const std::string& value, ResolvedParam& out, std::string* error) {
   out.index = p.index;
   switch (p.type) {
     case ffgl::FF_TYPE_OPTION:
-      return resolveOption(p, a.value, out, error);
+      return resolveOption(p, value, out, error);
     case ffgl::FF_TYPE_BOOLEAN:
     case ffgl::FF_TYPE_EVENT:
-      return resolveSwitch(p, a.value, out, error);
-    case ffgl::FF_TYPE_TEXT:
-    case ffgl::FF_TYPE_FILE:
-    case ffgl::FF_TYPE_BUFFER:
-      if (error) *error = "parameter " + p.name + " takes no number and cannot be set from here";
-      return false;
+      return resolveSwitch(p, value, out, error);
     default:
-      return resolveNumber(p, a.value, out, error);
+      if (!takesNumber(p)) {
+        if (error) *error = "parameter " + p.name + " takes no number and cannot be set from here";
+        return false;
+      }
+      return resolveNumber(p, value, out, error);
   }
 }
 

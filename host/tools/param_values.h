@@ -32,6 +32,18 @@ int findParameter(const std::vector<host::ParamInfo>& params, const std::string&
 bool resolve(const std::vector<host::ParamInfo>& params, const Assignment& a, ResolvedParam& out,
              std::string* error);
 
+// How a value reads to the user: an option's label, on/off for switches, else the number.
+std::string valueText(const host::ParamInfo& p, float value);
+
+// The name users see: the display name when the plug-in gives one.
+std::string shownName(const host::ParamInfo& p);
+
+// True for the parameter types that carry a number (all but text, file and buffer).
+bool takesNumber(const host::ParamInfo& p);
+
+// The same for a value meant for one known parameter.
+bool resolveValue(const host::ParamInfo& p, const std::string& value, ResolvedParam& out, std::string* error);
+
 // One line for a parameter list: index, name, display name, and range or option labels
 // with the default.
 std::string describe(const host::ParamInfo& p);

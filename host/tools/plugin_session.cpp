@@ -16,6 +16,11 @@ bool PluginSession::open(const std::string& pluginPath, PluginSession& out, std:
     if (error) *error = "no OpenGL 4.1 core context: " + why;
     return false;
   }
+  return load(pluginPath, out, error);
+}
+
+bool PluginSession::load(const std::string& pluginPath, PluginSession& out, std::string* error) {
+  std::string why;
   out.library = host::PluginLibrary::load(pluginPath, false, &why);
   if (!out.library || !out.library->initialise(&why)) {
     if (error) *error = "the plug-in could not be loaded: " + why;

@@ -1,13 +1,9 @@
 # tarnfx-render: the headless render tool. It sits beside the plug-in in the build folder,
 # which is where it looks for the plug-in by default.
-set(TARNFX_RENDER_SOURCES
-  tarnfx_render.cpp render_options.cpp render_jobs.cpp plugin_session.cpp param_values.cpp
-  frame_source.cpp frame_sink.cpp letterbox.cpp colour.cpp subprocess.cpp contact_sheet.cpp
-  bitmap_font.cpp progress.cpp)
+set(TARNFX_RENDER_SOURCES tarnfx_render.cpp render_options.cpp render_jobs.cpp)
 list(TRANSFORM TARNFX_RENDER_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 add_executable(tarnfx-render ${TARNFX_RENDER_SOURCES})
 set_target_properties(tarnfx-render PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_compile_options(tarnfx-render PRIVATE ${TARNFX_WARNINGS})
-target_link_libraries(tarnfx-render PRIVATE tarnfx_host)
-target_compile_definitions(tarnfx-render PRIVATE TARNFX_DEFAULT_PLUGIN="$<TARGET_FILE:TarnNodeweave>")
+target_link_libraries(tarnfx-render PRIVATE tarnfx_tools)
 add_dependencies(tarnfx-render TarnNodeweave)

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -51,6 +52,14 @@ bool drawFrame(host::PluginInstance& inst, const host::InputTexture& input, cons
   return true;
 }
 
+// The preset's values, then the --set values.
+std::vector<const ResolvedParam*> fixedParams(const Settings& settings) {
+  std::vector<const ResolvedParam*> params;
+  for (const ResolvedParam& p : settings.preset) params.push_back(&p);
+  for (const ResolvedParam& p : settings.sets) params.push_back(&p);
+  return params;
+}
+
 std::string perFrame(double ms, int frames) {
   std::ostringstream s;
   s.setf(std::ios::fixed);
@@ -61,12 +70,11 @@ std::string perFrame(double ms, int frames) {
 
 }  // namespace
 
-int renderFrames(const PluginSession& session, const RenderOptions& o, const std::vector<ResolvedParam>& fixed,
-                 FrameSource& source, FrameSink& sink) {
+int renderFrames(const PluginSession& session, const RenderOptions& o, const Settings& settings, FrameSource& source,
+                 FrameSink& sink) {
   auto fb = host::HostFramebuffer::create(o.width, o.height);
   host::InputTexture input;
-  std::vector<const ResolvedParam*> params;
-  for (const ResolvedParam& p : fixed) params.push_back(&p);
+  const std::vector<const ResolvedParam*> params = fixedParams(settings);
   Stopwatch setup, plugin, io, total;
   total.start();
   setup.start();
@@ -146,7 +154,7 @@ int renderFrames(const PluginSession& session, const RenderOptions& o, const std
   return 0;
 }
 
-int renderSheet(const PluginSession& session, const RenderOptions& o, const std::vector<ResolvedParam>& fixed,
+int renderSheet(const PluginSession& session, const RenderOptions& o, const Settings& settings,
                 const std::vector<std::vector<ResolvedParam>>& varied, FrameSource& source) {
   Stopwatch setup, plugin, io, total;
   total.start();
@@ -172,8 +180,14 @@ int renderSheet(const PluginSession& session, const RenderOptions& o, const std:
   }
   std::string title = session.pluginName + "  " + std::to_string(o.width) + "x" + std::to_string(o.height) +
                       "  frame " + std::to_string(o.warmup);
-  for (const ResolvedParam& p : fixed) title += "  " + p.label;
-  ContactSheet sheet(title, axes, o.width, o.height);
+  if (!o.settings.preset.empty()) title += "  preset " + std::filesystem::path(o.settings.preset).filename().string();
+  for (const ResolvedParam& p : settings.sets) title += "  " + p.label;
+  const Font* font = Font::labels(&error);
+  if (!font) {
+    fail(error);
+    return 1;
+  }
+  ContactSheet sheet(*font, title, axes, o.width, o.height);
 
   auto fb = host::HostFramebuffer::create(o.width, o.height);
   auto input = host::InputTexture::create(frames.front(), o.width, o.height);
@@ -185,8 +199,7 @@ int renderSheet(const PluginSession& session, const RenderOptions& o, const std:
   // instances, so the shared compiled programs are reused instead of compiled per cell.
   std::unique_ptr<host::PluginInstance> previous;
   for (const auto& combination : cells) {
-    std::vector<const ResolvedParam*> params;
-    for (const ResolvedParam& p : fixed) params.push_back(&p);
+    std::vector<const ResolvedParam*> params = fixedParams(settings);
     for (std::size_t a = 0; a < combination.size(); ++a) {
       params.push_back(&varied[a][static_cast<std::size_t>(combination[a])]);
     }

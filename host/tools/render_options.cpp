@@ -1,41 +1,13 @@
 #include "host/tools/render_options.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
-#include <functional>
-#include <map>
 #include <sstream>
 
+#include "host/tools/command_line.h"
 #include "host/tools/frame_sink.h"
 
 namespace tool {
 
 namespace {
-
-bool parseDouble(const std::string& text, double& out) {
-  char* end = nullptr;
-  errno = 0;
-  const double v = std::strtod(text.c_str(), &end);
-  if (text.empty() || errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
-  out = v;
-  return true;
-}
-
-bool parseInt(const std::string& text, int& out) {
-  char* end = nullptr;
-  errno = 0;
-  const long v = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || errno != 0 || *end != '\0' || v < -1000000000L || v > 1000000000L) return false;
-  out = static_cast<int>(v);
-  return true;
-}
-
-bool parseSize(const std::string& text, int& w, int& h) {
-  const std::size_t x = text.find_first_of("xX");
-  return x != std::string::npos && parseInt(text.substr(0, x), w) && parseInt(text.substr(x + 1), h) && w > 0 &&
-         h > 0 && w <= 16384 && h <= 16384;
-}
 
 std::vector<std::string> splitList(const std::string& text) {
   std::vector<std::string> items;
@@ -60,8 +32,7 @@ bool checkCombination(const RenderOptions& o, std::string* error) {
   if (o.frames < 1) return fail("--frames must be at least 1");
   if (o.fps <= 0) return fail("--fps must be above 0");
   if (o.warmup < 0) return fail("--warmup cannot be negative");
-  if (o.seek < 0) return fail("--seek cannot be negative");
-  if (!(o.cutoutHeight > 0 && o.cutoutHeight <= 1)) return fail("--cutout-height is a share of the frame: above 0, at most 1");
+  if (!checkInputOptions(o.source, error)) return false;
   if (!o.output.empty() && isPngPath(o.output)) {
     std::string ignored;
     if (!expandFramePattern(o.output, 0, ignored, error)) return false;
@@ -75,83 +46,36 @@ bool checkCombination(const RenderOptions& o, std::string* error) {
 }  // namespace
 
 bool parseArguments(int argc, const char* const* argv, RenderOptions& o, std::string* error) {
-  using Handler = std::function<bool(const std::string&)>;
-  auto setString = [](std::string& field) { return Handler([&field](const std::string& v) { return field = v, true; }); };
-  auto setDouble = [](double& field) { return Handler([&field](const std::string& v) { return parseDouble(v, field); }); };
-  auto setInt = [](int& field) { return Handler([&field](const std::string& v) { return parseInt(v, field); }); };
-  const std::map<std::string, Handler> withValue = {
-      {"--plugin", setString(o.plugin)},
-      {"--input", setString(o.input)},
-      {"-i", setString(o.input)},
-      {"--background", setString(o.background)},
-      {"--cutout", setString(o.cutout)},
-      {"--cutout-height", setDouble(o.cutoutHeight)},
-      {"--size", [&o](const std::string& v) { return parseSize(v, o.width, o.height); }},
-      {"--frames", setInt(o.frames)},
-      {"--fps", setDouble(o.fps)},
-      {"--start", setDouble(o.startTime)},
-      {"--seek", setDouble(o.seek)},
-      {"--output", setString(o.output)},
-      {"-o", setString(o.output)},
-      {"--sheet", setString(o.sheet)},
-      {"--warmup", setInt(o.warmup)},
-      {"--set",
-       [&o](const std::string& v) {
-         Assignment a;
-         if (!splitAssignment(v, a)) return false;
-         o.sets.push_back(a);
-         return true;
-       }},
-      {"--vary",
-       [&o](const std::string& v) {
-         Assignment a;
-         if (!splitAssignment(v, a)) return false;
-         VariedParam p{a.name, splitList(a.value)};
-         if (p.values.empty()) return false;
-         o.vary.push_back(p);
-         return true;
-       }},
-  };
-  const std::map<std::string, bool*> flags = {{"--wall-clock", &o.wallClock},
-                                              {"--list-params", &o.listParams},
-                                              {"--quiet", &o.quiet},
-                                              {"-q", &o.quiet},
-                                              {"--help", &o.help},
-                                              {"-h", &o.help}};
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    std::string value;
-    bool inlineValue = false;
-    if (arg.rfind("--", 0) == 0) {
-      const std::size_t eq = arg.find('=');
-      if (eq != std::string::npos) {
-        value = arg.substr(eq + 1);
-        arg = arg.substr(0, eq);
-        inlineValue = true;
-      }
-    }
-    if (auto f = flags.find(arg); f != flags.end() && !inlineValue) {
-      *f->second = true;
-      continue;
-    }
-    auto h = withValue.find(arg);
-    if (h == withValue.end()) {
-      if (error) *error = "unknown option " + arg;
-      return false;
-    }
-    if (!inlineValue) {
-      if (i + 1 >= argc) {
-        if (error) *error = arg + " needs a value";
-        return false;
-      }
-      value = argv[++i];
-    }
-    if (!h->second(value)) {
-      if (error) *error = "bad value \"" + value + "\" for " + arg;
-      return false;
-    }
-  }
-  return checkCombination(o, error);
+  // The options and their help are listed in usageText().
+  CommandLine cli("tarnfx-render", "");
+  auto text = [](std::string& field) { return [&field](const std::string& v) { return field = v, true; }; };
+  auto real = [](double& field) { return [&field](const std::string& v) { return parseDouble(v, field); }; };
+  auto whole = [](int& field) { return [&field](const std::string& v) { return parseInt(v, field); }; };
+  cli.option("--plugin", text(o.plugin));
+  addInputOptions(cli, o.source);
+  addSettingsOptions(cli, o.settings);
+  cli.option("--size", [&o](const std::string& v) { return parseSize(v, o.width, o.height); });
+  cli.option("--frames", whole(o.frames));
+  cli.option("--fps", real(o.fps));
+  cli.option("--start", real(o.startTime));
+  cli.option("-o,--output", text(o.output));
+  cli.option("--sheet", text(o.sheet));
+  cli.option(
+      "--vary",
+      [&o](const std::string& v) {
+        Assignment a;
+        if (!splitAssignment(v, a)) return false;
+        VariedParam p{a.name, splitList(a.value)};
+        if (p.values.empty()) return false;
+        o.vary.push_back(p);
+        return true;
+      });
+  cli.option("--warmup", whole(o.warmup));
+  cli.flag("--wall-clock", o.wallClock);
+  cli.flag("--list-params", o.listParams);
+  cli.flag("-q,--quiet", o.quiet);
+  cli.flag("-h,--help", o.help);
+  return cli.parse(argc, argv, error) && checkCombination(o, error);
 }
 
 const char* usageText() {
@@ -172,6 +96,8 @@ input (fitted into the output size, never stretched):
 
 parameters (by name or display name; option labels or indices for option parameters):
   --set NAME=VALUE        e.g. --set Cell=20 --set Mode=White --set "Volume 3D=0.5"
+  --preset FILE           a preset saved by tarnfx-live (JSON, values by parameter name),
+                          applied before the --set values
   --list-params           print the plug-in's parameters and exit
 
 timing and size:

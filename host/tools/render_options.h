@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "host/tools/input.h"
 #include "host/tools/param_values.h"
+#include "host/tools/settings.h"
 
 namespace tool {
 
@@ -14,16 +16,12 @@ struct VariedParam {
 
 struct RenderOptions {
   std::string plugin;      // empty: the plug-in built next to the tool
-  std::string input;       // PNG or video; empty: the background colour
-  std::string background = "#3c4046";
-  std::string cutout;      // PNG with alpha slid across the input
-  double cutoutHeight = 0.75;
-  std::vector<Assignment> sets;
+  InputOptions source;
+  SettingsOptions settings;
   int width = 1280, height = 720;
   int frames = 30;
   double fps = 30;
   double startTime = 0;    // host time of frame 0
-  double seek = 0;         // start position inside an input video
   std::string output;      // PNG pattern or video file
   std::string sheet;       // contact sheet PNG
   std::vector<VariedParam> vary;

@@ -1,7 +1,8 @@
-# Runs tarnfx-render once and checks how it ended.
+# Runs one of the host tools once and checks how it ended.
 #   -DTOOL=exe -DARGS=a|b|c -DWORKDIR=dir      the command, '|' between arguments, run in dir
 #   -DEXPECT=success|failure                    the expected ending
-#   -DMESSAGE=regex                             (failure) must appear on the standard error
+#   -DMESSAGE=regex                             must appear on the standard error
+#   -DNO_MESSAGE=regex                          must not appear on the standard error
 #   -DCHECKER=exe -DCHECKS=file:w:h[:min]|...   (success) PNG files to check with the helper
 #   -DLETTERBOXED=file                          (success) PNG that must show clear bars
 file(REMOVE_RECURSE ${WORKDIR})
@@ -10,6 +11,9 @@ string(REPLACE "|" ";" args "${ARGS}")
 execute_process(COMMAND ${TOOL} ${args} WORKING_DIRECTORY ${WORKDIR}
   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message(STATUS "exit ${result}\n--- stdout\n${out}--- stderr\n${err}")
+if(DEFINED NO_MESSAGE AND err MATCHES "${NO_MESSAGE}")
+  message(FATAL_ERROR "stderr says \"${NO_MESSAGE}\"")
+endif()
 if(EXPECT STREQUAL "failure")
   if(result EQUAL 0)
     message(FATAL_ERROR "expected a failure, got exit 0")
@@ -24,6 +28,9 @@ if(EXPECT STREQUAL "failure")
 endif()
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "expected success, got exit ${result}")
+endif()
+if(DEFINED MESSAGE AND NOT err MATCHES "${MESSAGE}")
+  message(FATAL_ERROR "stderr does not say \"${MESSAGE}\"")
 endif()
 if(LETTERBOXED)
   execute_process(COMMAND ${CHECKER} letterboxed ${WORKDIR}/${LETTERBOXED} RESULT_VARIABLE ok)

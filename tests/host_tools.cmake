@@ -1,0 +1,6 @@
+# Unit tests of the host tools' logic without GL or a window: presets and labels.
+file(GLOB HOST_TOOL_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/host/*.cpp)
+add_executable(tarnfx_host_tool_tests ${HOST_TOOL_TESTS})
+target_compile_options(tarnfx_host_tool_tests PRIVATE ${TARNFX_WARNINGS})
+target_link_libraries(tarnfx_host_tool_tests PRIVATE tarnfx_tools GTest::gtest GTest::gtest_main)
+gtest_discover_tests(tarnfx_host_tool_tests DISCOVERY_MODE PRE_TEST PROPERTIES LABELS host_tools)
