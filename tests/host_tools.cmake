@@ -1,6 +1,7 @@
-# Unit tests of the host tools' logic without GL or a window: presets and labels.
+# Unit tests of the host tools' logic without GL or a window: presets, labels, the live host's
+# scripts, parameter values and beat clock.
 file(GLOB HOST_TOOL_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/host/*.cpp)
 add_executable(tarnfx_host_tool_tests ${HOST_TOOL_TESTS})
 target_compile_options(tarnfx_host_tool_tests PRIVATE ${TARNFX_WARNINGS})
-target_link_libraries(tarnfx_host_tool_tests PRIVATE tarnfx_tools GTest::gtest GTest::gtest_main)
+target_link_libraries(tarnfx_host_tool_tests PRIVATE tarnfx_live_core GTest::gtest GTest::gtest_main)
 gtest_discover_tests(tarnfx_host_tool_tests DISCOVERY_MODE PRE_TEST PROPERTIES LABELS host_tools)

@@ -39,6 +39,7 @@ class VideoSource : public FrameSource {
   }
   // The render usually stops before the video ends.
   ~VideoSource() override { decoder_.abandon(); }
+  void interrupt() override { decoder_.interrupt(); }
   bool next(host::Image& frame, std::string* error) override {
     if (!decoder_.running()) return false;
     const std::size_t got = decoder_.readFully(bytes_.data(), bytes_.size());
@@ -80,6 +81,21 @@ class CutoutSource : public FrameSource {
   int index_ = 0;
 };
 
+// Frames fitted inside w x h with black bars, never stretched, as raw RGBA on standard output.
+std::vector<std::string> decoderOutput(int w, int h, const std::string& rate) {
+  const std::string size = std::to_string(w) + ":" + std::to_string(h);
+  std::string filter = "scale=" + size + ":force_original_aspect_ratio=decrease,pad=" + size +
+                       ":(ow-iw)/2:(oh-ih)/2:color=black";
+  if (!rate.empty()) filter = "fps=" + rate + "," + filter;
+  return {"-an", "-vf", filter, "-f", "rawvideo", "-pix_fmt", "rgba", "-"};
+}
+
+std::unique_ptr<FrameSource> startDecoder(std::vector<std::string> argv, int w, int h, std::string* error) {
+  Subprocess decoder;
+  if (!Subprocess::start(argv, Subprocess::Direction::ReadFromChild, decoder, error)) return nullptr;
+  return std::make_unique<VideoSource>(std::move(decoder), w, h);
+}
+
 }  // namespace
 
 std::unique_ptr<FrameSource> openStill(const host::Image& picture, int w, int h) {
@@ -97,21 +113,25 @@ std::unique_ptr<FrameSource> openColour(const Colour& colour, int w, int h) {
 
 std::unique_ptr<FrameSource> openVideo(const std::string& path, int w, int h, const VideoSettings& settings,
                                        std::string* error) {
-  const std::string size = std::to_string(w) + ":" + std::to_string(h);
-  // Frames at the render rate, fitted inside the output with black bars: never stretched.
-  const std::string filter = "fps=" + number(settings.fps) + ",scale=" + size +
-                             ":force_original_aspect_ratio=decrease,pad=" + size +
-                             ":(ow-iw)/2:(oh-ih)/2:color=black";
   std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin"};
   if (settings.seekSeconds > 0) {
     argv.push_back("-ss");
     argv.push_back(number(settings.seekSeconds));
   }
-  // "file:" keeps ffmpeg from reading a protocol or device out of the name.
-  argv.insert(argv.end(), {"-i", "file:" + path, "-an", "-vf", filter, "-f", "rawvideo", "-pix_fmt", "rgba", "-"});
-  Subprocess decoder;
-  if (!Subprocess::start(argv, Subprocess::Direction::ReadFromChild, decoder, error)) return nullptr;
-  return std::make_unique<VideoSource>(std::move(decoder), w, h);
+  // "file:" keeps ffmpeg from reading a protocol or device out of the name. Frames come at
+  // the render rate.
+  argv.insert(argv.end(), {"-i", "file:" + path});
+  const std::vector<std::string> output = decoderOutput(w, h, number(settings.fps));
+  argv.insert(argv.end(), output.begin(), output.end());
+  return startDecoder(argv, w, h, error);
+}
+
+std::unique_ptr<FrameSource> openCamera(const std::string& device, int w, int h, std::string* error) {
+  std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-f", "v4l2",
+                                   "-i",     device};
+  const std::vector<std::string> output = decoderOutput(w, h, "");
+  argv.insert(argv.end(), output.begin(), output.end());
+  return startDecoder(argv, w, h, error);
 }
 
 int cutoutLeft(int index, int frames, int cutW, int frameW) {

@@ -1,6 +1,6 @@
 #pragma once
-// Where the input frames come from: a still picture, a video decoded by ffmpeg, a plain
-// colour, or a cut-out subject sliding over one of those. Every frame has the output size;
+// Where the input frames come from: a still picture, a video decoded by ffmpeg, a camera, a
+// plain colour, or a cut-out subject sliding over one of those. Every frame has the output size;
 // pictures of another shape are letterboxed, never stretched.
 #include <memory>
 #include <string>
@@ -16,6 +16,8 @@ class FrameSource {
   // The next frame (premultiplied, bottom-up). False at the end of the input, with *error
   // left empty, or on a failure, with *error set.
   virtual bool next(host::Image& frame, std::string* error) = 0;
+  // Ends a next() that waits for its input, from another thread; no frame comes after it.
+  virtual void interrupt() {}
 };
 
 struct VideoSettings {
@@ -30,6 +32,8 @@ std::unique_ptr<FrameSource> holdFrame(host::Image frame);
 std::unique_ptr<FrameSource> openColour(const Colour& colour, int w, int h);
 std::unique_ptr<FrameSource> openVideo(const std::string& path, int w, int h, const VideoSettings& settings,
                                        std::string* error);
+// A V4L2 camera through ffmpeg's v4l2 input, at the camera's own rate (black bars).
+std::unique_ptr<FrameSource> openCamera(const std::string& device, int w, int h, std::string* error);
 
 struct CutoutPath {
   int frames = 1;           // length of the render

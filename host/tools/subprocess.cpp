@@ -75,7 +75,7 @@ Subprocess::Subprocess(Subprocess&& other) noexcept { *this = std::move(other); 
 Subprocess& Subprocess::operator=(Subprocess&& other) noexcept {
   if (this != &other) {
     abandon();
-    pid_ = std::exchange(other.pid_, -1);
+    pid_ = other.pid_.exchange(-1);
     fd_ = std::exchange(other.fd_, -1);
     program_ = std::move(other.program_);
   }
@@ -113,11 +113,12 @@ bool Subprocess::writeFully(const void* data, std::size_t size) {
 bool Subprocess::finish(std::string* what) {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
-  if (pid_ <= 0) return true;
+  // Forgotten before the wait, so that interrupt() never signals a process already reaped.
+  const pid_t pid = pid_.exchange(-1);
+  if (pid <= 0) return true;
   int status = 0;
-  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  pid_ = -1;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
   if (what) {
     if (WIFEXITED(status) && WEXITSTATUS(status) == kExecFailed) {
@@ -133,17 +134,22 @@ bool Subprocess::finish(std::string* what) {
   return false;
 }
 
+void Subprocess::interrupt() const {
+  const pid_t pid = pid_.load();
+  if (pid > 0) kill(pid, SIGKILL);
+}
+
 void Subprocess::abandon() {
   // Killed before its pipe closes, so the child has no chance to complain about the pipe.
-  if (pid_ > 0) kill(pid_, SIGKILL);
+  const pid_t pid = pid_.exchange(-1);
+  if (pid > 0) kill(pid, SIGKILL);
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
-  if (pid_ > 0) {
+  if (pid > 0) {
     int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
   }
-  pid_ = -1;
 }
 
 }  // namespace tool

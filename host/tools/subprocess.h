@@ -1,6 +1,7 @@
 #pragma once
 // A child process joined to us by one pipe (its standard output or its standard input),
 // started from an argument vector: no shell ever sees a file name.
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <sys/types.h>
@@ -35,10 +36,14 @@ class Subprocess {
   // given up after an error.
   void abandon();
 
+  // Stops the child at once and leaves the rest to finish() or abandon(): safe while another
+  // thread waits in readFully(), which then sees the end of the output.
+  void interrupt() const;
+
   bool running() const { return pid_ > 0; }
 
  private:
-  pid_t pid_ = -1;
+  std::atomic<pid_t> pid_{-1};
   int fd_ = -1;
   std::string program_;
 };
