@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "kit/dispatch_export.h"
@@ -46,6 +47,8 @@ struct Registry {
   std::mutex mutex;
   std::unique_ptr<Plugin> prototype;
   std::vector<Plugin*> instances;
+  // The host's logging function, kept as hosts expect and never called: the few error lines
+  // go to the debugger output and standard output.
   void (*logCallback)(const char*) = nullptr;
   // Instances the host never deinstantiated go with the library. Their destructors make no
   // GL call; their GL objects go with the host's contexts.
@@ -129,107 +132,110 @@ FFMixed deinstantiate(void* instance) {
   return fromU(FF_SUCCESS);
 }
 
-FFMixed dispatch(std::uint32_t code, FFMixed input, void* instance) {
-  const std::uint32_t value = input.UIntValue;  // value inputs: the low 32 bits only
-  const PluginDescriptor& desc = pluginDescriptor();
-  // Queries answered from the prototype fail when it cannot be made.
-  Plugin* proto = nullptr;
-  auto needPrototype = [&proto]() { return (proto = prototype()) != nullptr; };
+// Code 10; the input counts need the prototype.
+FFMixed capability(std::uint32_t cap) {
+  switch (cap) {
+    case FF_CAP_SET_TIME:
+      return fromU(pluginDescriptor().supportsSetTime ? FF_TRUE : FF_FALSE);
+    case FF_CAP_MINIMUM_INPUT_FRAMES: {
+      const Plugin* proto = prototype();
+      return proto ? fromU(proto->MinInputs()) : fail();
+    }
+    case FF_CAP_MAXIMUM_INPUT_FRAMES: {
+      const Plugin* proto = prototype();
+      return proto ? fromU(proto->MaxInputs()) : fail();
+    }
+    default:
+      return fromU(FF_FALSE);
+  }
+}
 
+// The parameter queries answered from the prototype's list only.
+FFMixed prototypeQuery(std::uint32_t code, FFMixed input, const ParamList& ps) {
+  const std::uint32_t value = input.UIntValue;
   switch (code) {
-    case FF_GET_INFO:
-      return fromPtr(&desc.info);
-    case FF_INITIALISE_V2:
-      return needPrototype() ? fromU(FF_SUCCESS) : fail();
-    case FF_DEINITIALISE: {
-      if (Registry* r = registry()) {
-        std::lock_guard<std::mutex> lock(r->mutex);
-        r->prototype.reset();
-      }
-      return fromU(FF_SUCCESS);
-    }
-    case FF_GET_EXTENDED_INFO:
-      return fromPtr(&desc.extendedInfo);
-    case FF_GET_PLUGIN_CAPS:
-      if (value == FF_CAP_MINIMUM_INPUT_FRAMES || value == FF_CAP_MAXIMUM_INPUT_FRAMES) {
-        if (!needPrototype()) return fail();
-      }
-      switch (value) {
-        case FF_CAP_SET_TIME:
-          return fromU(desc.supportsSetTime ? FF_TRUE : FF_FALSE);
-        case FF_CAP_MINIMUM_INPUT_FRAMES:
-          return fromU(proto->MinInputs());
-        case FF_CAP_MAXIMUM_INPUT_FRAMES:
-          return fromU(proto->MaxInputs());
-        default:
-          return fromU(FF_FALSE);
-      }
     case FF_GET_NUM_PARAMETERS:
-      if (!needPrototype()) return fail();
-      return fromU(static_cast<std::uint32_t>(proto->Params().size()));
-    case FF_GET_PARAMETER_NAME: {
-      if (!needPrototype()) return fail();
-      const ParamList& ps = proto->Params();
+      return fromU(static_cast<std::uint32_t>(ps.size()));
+    case FF_GET_PARAMETER_NAME:
       return ps.valid(value) ? fromPtr(ps.at(value).name.c_str()) : fail();
-    }
     case FF_GET_PARAMETER_DEFAULT: {
-      if (!needPrototype()) return fail();
-      const ParamList& ps = proto->Params();
       if (!ps.valid(value)) return fail();
       const Param& p = ps.at(value);
       return p.isText() ? fromPtr(p.text.c_str()) : fromFloat(p.defaultValue);
     }
-    case FF_GET_PARAMETER_TYPE: {
-      if (!needPrototype()) return fail();
-      const ParamList& ps = proto->Params();
+    case FF_GET_PARAMETER_TYPE:
       return ps.valid(value) ? fromU(ps.at(value).type) : fail();
-    }
     case FF_GET_PARAMETER_USAGE:
-      return needPrototype() && proto->Params().valid(value) ? fromU(0) : fail();
+      return ps.valid(value) ? fromU(0) : fail();
     case FF_GET_RANGE: {
       auto* rec = static_cast<GetRangeStruct*>(input.PointerValue);
-      if (!needPrototype()) return fail();
-      const ParamList& ps = proto->Params();
       if (!rec || !ps.valid(rec->parameterNumber)) return fail();
       rec->min = ps.at(rec->parameterNumber).min;
       rec->max = ps.at(rec->parameterNumber).max;
       return fromU(FF_SUCCESS);
     }
-    case FF_GET_NUM_PARAMETER_ELEMENTS: {
-      Plugin* owner = instanceOrPrototype(instance);
-      if (!owner || !owner->Params().valid(value)) return fail();
-      const Param& p = owner->Params().at(value);
-      return fromU(p.isOption() ? static_cast<std::uint32_t>(p.options.size()) : 1u);
-    }
-    case FF_GET_PARAMETER_ELEMENT_NAME:
-    case FF_GET_PARAMETER_ELEMENT_VALUE: {
-      const bool wantName = code == FF_GET_PARAMETER_ELEMENT_NAME;
-      auto* rec = static_cast<const GetParameterElementStruct*>(input.PointerValue);
-      Plugin* owner = instanceOrPrototype(instance);
-      const FFMixed bad = wantName ? fromPtr(nullptr) : fail();
-      if (!rec || !owner || !owner->Params().valid(rec->ParameterNumber)) return bad;
-      const Param& p = owner->Params().at(rec->ParameterNumber);
-      if (!p.isOption() || rec->ElementNumber >= p.options.size()) return bad;
-      return wantName ? fromPtr(p.options[rec->ElementNumber].c_str())
-                      : fromFloat(static_cast<float>(rec->ElementNumber));
-    }
-    case FF_GET_PARAMETER_VISIBILITY: {
-      Plugin* owner = instanceOrPrototype(instance);
-      return owner && owner->Params().valid(value) ? fromU(1) : fail();
-    }
-    case FF_GET_PARAMETER_GROUP:
-    case FF_GET_PARAMETER_DISPLAY_NAME:
-      return copyString(static_cast<const GetStringStruct*>(input.PointerValue), instanceOrPrototype(instance),
-                        code == FF_GET_PARAMETER_DISPLAY_NAME);
+    default:
+      return fail();
+  }
+}
+
+// Codes 35 and 36: an option's label, or its value (the element's index).
+FFMixed optionElement(const GetParameterElementStruct* rec, const Plugin* owner, bool wantName) {
+  const FFMixed bad = wantName ? fromPtr(nullptr) : fail();
+  if (!rec || !owner || !owner->Params().valid(rec->ParameterNumber)) return bad;
+  const Param& p = owner->Params().at(rec->ParameterNumber);
+  if (!p.isOption() || rec->ElementNumber >= p.options.size()) return bad;
+  return wantName ? fromPtr(p.options[rec->ElementNumber].c_str())
+                  : fromFloat(static_cast<float>(rec->ElementNumber));
+}
+
+// Code 37. Our option elements carry fixed values (their index): a request for an element
+// that exists succeeds and changes nothing.
+FFMixed setElementValue(const SetParameterElementValueStruct* rec, const Plugin& inst) {
+  if (!rec || !inst.Params().valid(rec->ParameterNumber)) return fail();
+  const Param& p = inst.Params().at(rec->ParameterNumber);
+  const std::size_t elements = p.isOption() ? p.options.size() : 1u;
+  return rec->ElementNumber < elements ? fromU(FF_SUCCESS) : fail();
+}
+
+// Code 8: text and file parameters take a text pointer, every other one a float.
+FFMixed setParameter(const SetParameterStruct* rec, Plugin& inst) {
+  if (!rec || !inst.Params().valid(rec->ParameterNumber)) return fail();
+  if (inst.Params().at(rec->ParameterNumber).isText()) {
+    return fromU(
+        inst.SetTextParameter(rec->ParameterNumber, static_cast<const char*>(rec->NewParameterValue.PointerValue)));
+  }
+  return fromU(inst.SetFloatParameter(rec->ParameterNumber, toFloat(rec->NewParameterValue.UIntValue)));
+}
+
+// Codes about the library itself: identity, capabilities, the prototype's and the
+// instances' lifetime, and the features we do not offer. Nothing for any other code.
+std::optional<FFMixed> libraryCall(std::uint32_t code, FFMixed input, void* instance) {
+  const std::uint32_t value = input.UIntValue;  // value inputs: the low 32 bits only
+  const PluginDescriptor& desc = pluginDescriptor();
+  switch (code) {
+    case FF_GET_INFO:
+      return fromPtr(&desc.info);
+    case FF_INITIALISE_V2:
+      return prototype() ? fromU(FF_SUCCESS) : fail();
+    case FF_DEINITIALISE:
+      if (Registry* r = registry()) {
+        std::lock_guard<std::mutex> lock(r->mutex);
+        r->prototype.reset();
+      }
+      return fromU(FF_SUCCESS);
+    case FF_GET_EXTENDED_INFO:
+      return fromPtr(&desc.extendedInfo);
+    case FF_GET_PLUGIN_CAPS:
+      return capability(value);
     case FF_GET_PLUGIN_SHORT_NAME:
       return fromPtr(nullptr);
-    case FF_GET_THUMBNAIL: {
+    case FF_GET_THUMBNAIL:
       if (auto* rec = static_cast<ThumbnailStruct*>(input.PointerValue)) {
         rec->width = 0;
         rec->height = 0;
       }
       return fail();
-    }
     case FF_GET_NUM_FILE_PARAMETER_EXTENSIONS:
       return fromU(0);
     case FF_GET_FILE_PARAMETER_EXTENSION:
@@ -243,45 +249,76 @@ FFMixed dispatch(std::uint32_t code, FFMixed input, void* instance) {
     case FF_DEINSTANTIATE_GL:
       return deinstantiate(instance);
     default:
-      break;
+      return std::nullopt;
   }
+}
 
-  // Everything below needs a live instance.
-  Plugin* inst = liveInstance(instance);
-  if (!inst) return fail();
+// Queries of the parameter list: from the prototype, or (for the codes hosts also send with
+// a handle) from the instance when one is given. Nothing for any other code.
+std::optional<FFMixed> parameterQuery(std::uint32_t code, FFMixed input, void* instance) {
+  const std::uint32_t value = input.UIntValue;
+  switch (code) {
+    case FF_GET_NUM_PARAMETERS:
+    case FF_GET_PARAMETER_NAME:
+    case FF_GET_PARAMETER_DEFAULT:
+    case FF_GET_PARAMETER_TYPE:
+    case FF_GET_PARAMETER_USAGE:
+    case FF_GET_RANGE: {
+      const Plugin* proto = prototype();
+      return proto ? prototypeQuery(code, input, proto->Params()) : fail();
+    }
+    case FF_GET_NUM_PARAMETER_ELEMENTS: {
+      const Plugin* owner = instanceOrPrototype(instance);
+      if (!owner || !owner->Params().valid(value)) return fail();
+      const Param& p = owner->Params().at(value);
+      return fromU(p.isOption() ? static_cast<std::uint32_t>(p.options.size()) : 1u);
+    }
+    case FF_GET_PARAMETER_ELEMENT_NAME:
+    case FF_GET_PARAMETER_ELEMENT_VALUE:
+      return optionElement(static_cast<const GetParameterElementStruct*>(input.PointerValue),
+                           instanceOrPrototype(instance), code == FF_GET_PARAMETER_ELEMENT_NAME);
+    case FF_GET_PARAMETER_VISIBILITY: {
+      const Plugin* owner = instanceOrPrototype(instance);
+      return owner && owner->Params().valid(value) ? fromU(1) : fail();
+    }
+    case FF_GET_PARAMETER_GROUP:
+    case FF_GET_PARAMETER_DISPLAY_NAME:
+      return copyString(static_cast<const GetStringStruct*>(input.PointerValue), instanceOrPrototype(instance),
+                        code == FF_GET_PARAMETER_DISPLAY_NAME);
+    default:
+      return std::nullopt;
+  }
+}
+
+// Codes addressed to a live instance.
+FFMixed instanceCall(std::uint32_t code, FFMixed input, Plugin& inst) {
+  const std::uint32_t value = input.UIntValue;
   switch (code) {
     case FF_GET_PARAMETER_DISPLAY: {
-      const char* text = inst->ParameterDisplay(value);
+      const char* text = inst.ParameterDisplay(value);
       return text ? fromPtr(text) : fail();
     }
-    case FF_SET_PARAMETER: {
-      auto* rec = static_cast<const SetParameterStruct*>(input.PointerValue);
-      if (!rec || !inst->Params().valid(rec->ParameterNumber)) return fail();
-      if (inst->Params().at(rec->ParameterNumber).isText()) {
-        return fromU(inst->SetTextParameter(rec->ParameterNumber,
-                                            static_cast<const char*>(rec->NewParameterValue.PointerValue)));
-      }
-      return fromU(inst->SetFloatParameter(rec->ParameterNumber, toFloat(rec->NewParameterValue.UIntValue)));
-    }
+    case FF_SET_PARAMETER:
+      return setParameter(static_cast<const SetParameterStruct*>(input.PointerValue), inst);
     case FF_GET_PARAMETER: {
-      if (!inst->Params().valid(value)) return fail();
-      const Param& p = inst->Params().at(value);
+      if (!inst.Params().valid(value)) return fail();
+      const Param& p = inst.Params().at(value);
       return p.isText() ? fromPtr(p.text.c_str()) : fromFloat(p.value);
     }
     case FF_GET_INPUT_STATUS:
-      if (value >= inst->MaxInputs()) return fail();
-      return fromU(value < inst->MinInputs() ? 1u : 0u);
+      if (value >= inst.MaxInputs()) return fail();
+      return fromU(value < inst.MinInputs() ? 1u : 0u);
     case FF_PROCESS_OPENGL: {
-      auto* frame = static_cast<ProcessOpenGLStruct*>(input.PointerValue);
+      auto* frame = static_cast<const ProcessOpenGLStruct*>(input.PointerValue);
       if (!frame) return fail();
-      const FFResult result = inst->ProcessOpenGL(frame);
+      const FFResult result = inst.ProcessOpenGL(frame);
       restoreHostState();
       return fromU(result);
     }
     case FF_SET_TIME: {
       auto* t = static_cast<const double*>(input.PointerValue);
       if (!t) return fail();
-      inst->SetTime(*t);
+      inst.SetTime(*t);
       return fromU(FF_SUCCESS);
     }
     case FF_CONNECT:
@@ -290,33 +327,22 @@ FFMixed dispatch(std::uint32_t code, FFMixed input, void* instance) {
     case FF_RESIZE: {
       auto* vp = static_cast<const FFGLViewportStruct*>(input.PointerValue);
       if (!vp) return fail();
-      inst->Resize(*vp);
+      inst.Resize(*vp);
       return fromU(FF_SUCCESS);
     }
     case FF_SET_BEAT_INFO: {
       auto* b = static_cast<const SetBeatinfoStruct*>(input.PointerValue);
       if (!b) return fail();
-      inst->SetBeatInfo(b->bpm, b->barPhase);
+      inst.SetBeatInfo(b->bpm, b->barPhase);
       return fromU(FF_SUCCESS);
     }
-    case FF_SET_HOST_INFO: {
-      auto* h = static_cast<const SetHostinfoStruct*>(input.PointerValue);
-      if (!h) return fail();
-      inst->SetHostInfo(h->name, h->version);
-      return fromU(FF_SUCCESS);
-    }
+    case FF_SET_HOST_INFO:
+      // Accepted; nothing in the plug-in depends on the host's name or version.
+      return input.PointerValue ? fromU(FF_SUCCESS) : fail();
     case FF_SET_SAMPLE_RATE:
-      inst->SetSampleRate(value);
-      return fromU(FF_SUCCESS);
-    case FF_SET_PARAMETER_ELEMENT_VALUE: {
-      // Our option elements carry fixed values (their index): a request for an element that
-      // exists succeeds and changes nothing.
-      auto* rec = static_cast<const SetParameterElementValueStruct*>(input.PointerValue);
-      if (!rec || !inst->Params().valid(rec->ParameterNumber)) return fail();
-      const Param& p = inst->Params().at(rec->ParameterNumber);
-      const std::size_t elements = p.isOption() ? p.options.size() : 1u;
-      return rec->ElementNumber < elements ? fromU(FF_SUCCESS) : fail();
-    }
+      return fromU(FF_SUCCESS);  // no audio here
+    case FF_SET_PARAMETER_ELEMENT_VALUE:
+      return setElementValue(static_cast<const SetParameterElementValueStruct*>(input.PointerValue), inst);
     case FF_GET_PARAMETER_EVENTS: {
       auto* ev = static_cast<ParamEventsStruct*>(input.PointerValue);
       if (!ev) return fail();
@@ -326,6 +352,13 @@ FFMixed dispatch(std::uint32_t code, FFMixed input, void* instance) {
     default:
       return fail();  // retired (1, 3, 11, 12, 14) and unknown codes
   }
+}
+
+FFMixed dispatch(std::uint32_t code, FFMixed input, void* instance) {
+  if (std::optional<FFMixed> answer = libraryCall(code, input, instance)) return *answer;
+  if (std::optional<FFMixed> answer = parameterQuery(code, input, instance)) return *answer;
+  Plugin* inst = liveInstance(instance);
+  return inst ? instanceCall(code, input, *inst) : fail();
 }
 
 }  // namespace

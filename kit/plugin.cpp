@@ -94,11 +94,6 @@ void Plugin::ApplyDefaults() {
 
 void Plugin::Resize(const ffgl::FFGLViewportStruct& viewport) { viewport_ = viewport; }
 
-void Plugin::SetHostInfo(const char* name, const char* version) {
-  hostName_ = name ? name : "";
-  hostVersion_ = version ? version : "";
-}
-
 const char* Plugin::ParameterDisplay(std::uint32_t index) {
   if (!params_.valid(index)) return nullptr;
   const Param& p = params_.at(index);

@@ -42,15 +42,12 @@ class Plugin {
   void SetTime(double seconds) { clock_.setHostTime(seconds); }
   void SetBeatInfo(float bpm, float barPhase) { clock_.setBeatInfo(bpm, barPhase); }
   void Resize(const ffgl::FFGLViewportStruct& viewport);
-  void SetHostInfo(const char* name, const char* version);
-  void SetSampleRate(std::uint32_t rate) { sampleRate_ = rate; }
 
   const ParamList& Params() const { return params_; }
   ParamList& Params() { return params_; }
   std::uint32_t MinInputs() const { return minInputs_; }
   std::uint32_t MaxInputs() const { return maxInputs_; }
   const FrameClock& Clock() const { return clock_; }
-  const std::string& HostName() const { return hostName_; }
   const std::string& FragmentShaderText() const { return fragmentText_; }
   // The main program's fragment stage as compiled: header, parameter uniforms, effect text.
   std::string ComposeFragment(const std::string& body) const;
@@ -93,8 +90,6 @@ class Plugin {
   ffgl::FFGLViewportStruct viewport_{0, 0, 0, 0};
   std::uint32_t minInputs_ = 0;
   std::uint32_t maxInputs_ = 0;
-  std::uint32_t sampleRate_ = 0;
-  std::string hostName_, hostVersion_;
   std::string displayBuffer_;
 };
 
