@@ -9,8 +9,6 @@
 
 namespace bench {
 
-const char* const kPassGroupNames[8] = {"stab", "fields", "hist", "pre", "state", "main", "blit", "debris"};
-
 bool StderrCapture::begin() {
   char path[] = "/tmp/tarnfx-bench-stderr-XXXXXX";
   file_ = mkstemp(path);

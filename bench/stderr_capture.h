@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include "diagnostics/pass_groups.h"
+
 namespace bench {
 
 class StderrCapture {
@@ -22,6 +24,6 @@ class StderrCapture {
 // order stab, fields, hist, pre, state, main, blit, debris. False when there is no such line.
 bool lastPassTimes(const std::string& text, std::array<double, 8>* out);
 
-extern const char* const kPassGroupNames[8];
+using diagnostics::kPassGroupNames;
 
 }  // namespace bench

@@ -1,5 +1,8 @@
 #include "diagnostics/pass_timer.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "kit/exit_safe.h"
 #include "platform/platform.h"
 
@@ -82,9 +85,14 @@ void PassTimer::flush() {
   }
   if (++calls_ % kReportEvery != 0) return;
   const double n = static_cast<double>(kReportEvery);
-  std::fprintf(out_, "passes ms: stab %.3f fields %.3f hist %.3f pre %.3f state %.3f main %.3f blit %.3f debris %.3f\n",
-               sums_[0] / n, sums_[1] / n, sums_[2] / n, sums_[3] / n, sums_[4] / n, sums_[5] / n, sums_[6] / n,
-               sums_[7] / n);
+  // Written with one call, so that the line reaches the stream whole.
+  char line[256] = "passes ms:";
+  std::size_t used = std::strlen(line);
+  for (int k = 0; k < kSections; ++k) {
+    const int written = std::snprintf(line + used, sizeof line - used, " %s %.3f", kPassGroupNames[k], sums_[k] / n);
+    if (written > 0) used = std::min(sizeof line - 1, used + static_cast<std::size_t>(written));
+  }
+  std::fprintf(out_, "%s\n", line);
   sums_.fill(0.0);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Process-wide pass timing: with FX_PASS_TIMES in the environment when the library is
-// loaded, the eight sections of every render call are timed on the GPU and every 30 calls
+// loaded, the pass groups of every render call are timed on the GPU and every 30 calls
 // their per-call averages go to the standard error stream. It waits for its results at
 // the end of each call, so it is for diagnosis only. GL query objects belong to one context,
 // so the timer keeps its queries per context: made on the first mark there, deleted when the
@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "diagnostics/gpu_queries.h"
+#include "diagnostics/pass_groups.h"
 
 namespace diagnostics {
 
 class PassTimer {
  public:
-  static constexpr int kSections = 8;  // stab, fields, hist, pre, state, main, blit, debris
+  static constexpr int kSections = kPassGroupCount;  // one per pass group
   static constexpr std::uint64_t kReportEvery = 30;
   // Identifies the GL context current on this thread.
   using ContextSource = std::uintptr_t (*)();
@@ -27,7 +28,8 @@ class PassTimer {
   // deletes that context's queries, when it is current.
   void attach(std::uintptr_t context);
   void detach(std::uintptr_t context);
-  // Start of section k (0..7): closes the section before it, so one query is open at a time.
+  // Start of section k (a PassGroup): closes the section before it, so one query is open at a
+  // time.
   void mark(int section);
   // End of a render call: gathers the sections' times and reports every 30th call.
   void flush();

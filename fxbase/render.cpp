@@ -13,8 +13,6 @@ namespace fx {
 
 namespace {
 
-enum PassGroup { kStab, kFields, kHist, kPre, kState, kMain, kBlit, kDebris };
-
 namespace units = pass::units;
 
 }  // namespace
@@ -61,7 +59,7 @@ bool FXBase::BeginFrame(const kit::HostFrame& host, const FrameSettings& setting
 }
 
 void FXBase::RunStabilisation(const FrameSettings& settings) {
-  timer_.mark(kStab);
+  timer_.mark(diagnostics::kStab);
   // Without the framework's motion controls there is no reveal to ask for.
   const MotionSettings motion = settings.motion.value_or(MotionSettings{});
   fields::StabiliserSettings s;
@@ -74,7 +72,7 @@ void FXBase::RunStabilisation(const FrameSettings& settings) {
 }
 
 void FXBase::RunFields(const FrameSettings& settings) {
-  timer_.mark(kFields);
+  timer_.mark(diagnostics::kFields);
   pass::FrameContext& f = frame_;
   fields::MaskSettings mask;
   mask.maskMode = fields::maskModeFor(settings.maskSource, settings.scope);
@@ -100,17 +98,17 @@ void FXBase::RunMemory(const FrameSettings& settings) {
   inputs.motionTexture = frameworkMotion_ ? fields_.motion.newest().texture() : 0;
   inputs.physTexture = fields_.phys.newest().texture();
   inputs.delay = settings.delay ? &*settings.delay : nullptr;
-  timer_.mark(kHist);
+  timer_.mark(diagnostics::kHist);
   memory_.runHistory(f, ScreenQuad(), inputs);
-  timer_.mark(kPre);
+  timer_.mark(diagnostics::kPre);
   memory_.runPre(f, ScreenQuad(), inputs, Uniforms());
-  timer_.mark(kState);
+  timer_.mark(diagnostics::kState);
   memory_.runState(f, ScreenQuad(), inputs, Uniforms());
 }
 
 FXBase::MainTarget FXBase::ChooseMainTarget(const FrameSettings& settings) {
   // The main group's time includes making its target.
-  timer_.mark(kMain);
+  timer_.mark(diagnostics::kMain);
   const pass::FrameContext& f = frame_;
   if (debris::debrisWanted(settings.debris, debris::materialOptionIndex(settings.material)) &&
       debris_.ensure(f.render.width, f.render.height) && debris_.sourceTarget()) {
@@ -176,7 +174,7 @@ void FXBase::RunMainPass(const MainTarget& target) {
 
 void FXBase::RunBlitOrDebris(const MainTarget& target, const FrameSettings& settings) {
   const pass::FrameContext& f = frame_;
-  timer_.mark(kBlit);
+  timer_.mark(diagnostics::kBlit);
   if (target.kind == MainTarget::Kind::Scaled) {
     kit::Program& copy = copyProgram_.program();
     copy.use();
@@ -184,7 +182,7 @@ void FXBase::RunBlitOrDebris(const MainTarget& target, const FrameSettings& sett
     pass::drawPass(ScreenQuad(), f.hostFbo, f.viewport[0], f.viewport[1], f.viewport[2], f.viewport[3],
                    {{0, target.target->texture()}});
   }
-  timer_.mark(kDebris);
+  timer_.mark(diagnostics::kDebris);
   if (target.kind == MainTarget::Kind::Debris) {
     debris::DebrisInputs d;
     d.maskTexture = fields_.maskHistory.newest().texture();
