@@ -2,13 +2,14 @@
 #include <algorithm>
 #include <string>
 
+#include "debris/materials.h"
 #include "fxbase/fx_base.h"
 #include "fxbase/shader_assembly.h"
 
 namespace fx {
 
 void FXBase::DefineEffect(const std::string& effectText, int studio3D, int autoDebrisRow, int scopeKind) {
-  autoDebrisRow_ = std::clamp(autoDebrisRow, 0, 9);
+  autoDebrisRow_ = std::clamp(autoDebrisRow, 0, debris::kMaterialRowCount - 1);
   studio3D_ = (studio3D & 0xFF) != 0;
   frameworkMotion_ = Params().find("Motion_Sens") < 0;
   genericInertia_ = effectText.find("bodyVel") == std::string::npos && effectText.find("inertia") == std::string::npos;
@@ -23,10 +24,7 @@ void FXBase::DefineEffect(const std::string& effectText, int studio3D, int autoD
   AddRangeParam("Debris", 0.0f, 1.0f, 0.35f);
   AddRangeParam("Collide", 0.0f, 1.0f, 1.0f);
   AddRangeParam("Ground", 0.0f, 1.0f, 1.0f);
-  AddOptionParam("Material",
-                 {"None", "Auto", "Fragment", "Solid", "Leaf Paper", "Water", "Viscous", "Gas Fire", "Light", "Sparks",
-                  "Sand Dust", "Digital"},
-                 0);
+  AddOptionParam("Material", {debris::kMaterialLabels.begin(), debris::kMaterialLabels.end()}, 0);
   AddRangeParam("Edge_Smooth", 0.0f, 1.0f, 0.8f);
   AddRangeParam("Inertia", 0.0f, 2.0f, 1.0f);
   AddOptionParam("Scope", {"Full Frame", "Person"}, scopeKind == 2 ? 0 : 1);
