@@ -11,6 +11,12 @@ namespace kit {
 
 namespace {
 
+// Every error line starts with one of these; a link failure is reported under the fragment
+// stage's, and its info log says what did not link.
+const char* const kVertexError = "Vertex Shader error: ";
+const char* const kGeometryError = "Geometry Shader error: ";
+const char* const kFragmentError = "Fragment Shader error: ";
+
 std::string infoLog(GLuint object, bool isProgram) {
   GLint length = 0;
   if (isProgram) {
@@ -84,17 +90,17 @@ bool Program::compile(const std::string& vertex, const std::string& fragment, co
       s = 0;
     }
   };
-  stages[0] = compileStage(GL_VERTEX_SHADER, vertex, "Vertex Shader error: ");
+  stages[0] = compileStage(GL_VERTEX_SHADER, vertex, kVertexError);
   if (!stages[0]) return false;
   if (!geometry.empty()) {
-    stages[1] = compileStage(GL_GEOMETRY_SHADER, geometry, "Geometry Shader error: ");
+    stages[1] = compileStage(GL_GEOMETRY_SHADER, geometry, kGeometryError);
     if (!stages[1]) {
       deleteStages();
       return false;
     }
   }
   if (!fragment.empty()) {
-    stages[2] = compileStage(GL_FRAGMENT_SHADER, fragment, "Fragment Shader error: ");
+    stages[2] = compileStage(GL_FRAGMENT_SHADER, fragment, kFragmentError);
     if (!stages[2]) {
       deleteStages();
       return false;
@@ -119,7 +125,7 @@ bool Program::compile(const std::string& vertex, const std::string& fragment, co
   GLint linked = GL_FALSE;
   glGetProgramiv(program, GL_LINK_STATUS, &linked);
   if (linked != GL_TRUE) {
-    logLine("Fragment Shader error: ", infoLog(program, true).c_str());
+    logLine(kFragmentError, infoLog(program, true).c_str());
     glDeleteProgram(program);
     deleteStages();
     return false;

@@ -1,4 +1,5 @@
-// The kit's program types on a real context: the lazily built program of optional features.
+// The kit's program types on a real context: the error line of a failed link, and the lazily
+// built program of optional features.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,8 @@
 #include "kit/gl.h"
 #include "kit/gl_loader.h"
 #include "kit/lazy_program.h"
+#include "kit/program.h"
+#include "kit/program_cache.h"
 #include "stdout_capture.h"
 
 namespace {
@@ -31,6 +34,25 @@ class ProgramGl : public ::testing::Test {
     ASSERT_TRUE(kit::ensureGlLoaded());
   }
 };
+
+TEST_F(ProgramGl, LinkFailureWritesOneFragmentErrorLineAndFails) {
+  // Both stages compile; the varying's types do not match.
+  const char* const vertex =
+      "#version 410 core\nlayout(location = 0) in vec4 vPosition;\nout vec2 uv;\n"
+      "void main() { gl_Position = vPosition; uv = vPosition.xy; }\n";
+  const char* const fragment =
+      "#version 410 core\nin vec3 uv;\nout vec4 fragColor;\nvoid main() { fragColor = vec4(uv, 1.0); }\n";
+  const std::size_t cached = kit::program_cache::size();
+  kit::Program program;
+  testenv::StdoutCapture capture;
+  EXPECT_FALSE(program.compile(vertex, fragment));
+  const std::string out = capture.finish();
+  EXPECT_EQ(out.rfind("Fragment Shader error: ", 0), 0u) << out;
+  EXPECT_EQ(errorLines(out), 1) << out;
+  EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line";
+  EXPECT_FALSE(program.valid());
+  EXPECT_EQ(kit::program_cache::size(), cached);
+}
 
 TEST_F(ProgramGl, LazyProgramIsBuiltOnFirstUseAndKeptUntilRelease) {
   kit::LazyProgram lazy(glsl::pass_quad_vertex, kGoodFragment);
