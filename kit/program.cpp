@@ -60,6 +60,7 @@ Program::Program(Program&& other) noexcept
 
 Program& Program::operator=(Program&& other) noexcept {
   if (this != &other) {
+    release();
     program_ = std::exchange(other.program_, 0u);
     entry_ = std::exchange(other.entry_, nullptr);
     uniforms_ = std::move(other.uniforms_);

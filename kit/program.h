@@ -16,6 +16,7 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
   Program(Program&& other) noexcept;
+  // Releases the program held so far.
   Program& operator=(Program&& other) noexcept;
   ~Program() = default;
 

@@ -1,5 +1,5 @@
-// The kit's program types on a real context: the error line of a failed link, and the lazily
-// built program of optional features.
+// The kit's program types on a real context: moving a program, the error line of a failed
+// link, and the lazily built program of optional features.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,6 +21,12 @@ const char* const kGoodFragment =
 const char* const kBrokenFragment =
     "#version 410 core\nout vec4 fragColor;\nvoid main() { fragColor = notDeclared; }\n";
 
+// A fragment text of its own for each name.
+std::string namedFragment(const char* name) {
+  return std::string("#version 410 core\n// ") + name +
+         "\nin vec2 uv;\nout vec4 fragColor;\nvoid main() { fragColor = vec4(uv, 0.5, 1.0); }\n";
+}
+
 int errorLines(const std::string& out) {
   int n = 0;
   for (std::size_t p = out.find("Shader error: "); p != std::string::npos; p = out.find("Shader error: ", p + 1)) ++n;
@@ -34,6 +40,24 @@ class ProgramGl : public ::testing::Test {
     ASSERT_TRUE(kit::ensureGlLoaded());
   }
 };
+
+TEST_F(ProgramGl, MoveAssignmentGivesBackTheProgramItReplaces) {
+  kit::Program kept, replaced;
+  ASSERT_TRUE(kept.compile(glsl::pass_quad_vertex, namedFragment("move: kept")));
+  ASSERT_TRUE(replaced.compile(glsl::pass_quad_vertex, namedFragment("move: replaced")));
+  const unsigned keptName = kept.name(), replacedName = replaced.name();
+  const std::size_t cached = kit::program_cache::size();
+
+  replaced = std::move(kept);
+  EXPECT_EQ(replaced.name(), keptName);
+  EXPECT_FALSE(kept.valid());
+  EXPECT_FALSE(glIsProgram(replacedName)) << "the replaced program was its last user's";
+  EXPECT_EQ(kit::program_cache::size(), cached - 1);
+
+  replaced.release();
+  EXPECT_FALSE(glIsProgram(keptName));
+  EXPECT_EQ(kit::program_cache::size(), cached - 2);
+}
 
 TEST_F(ProgramGl, LinkFailureWritesOneFragmentErrorLineAndFails) {
   // Both stages compile; the varying's types do not match.
