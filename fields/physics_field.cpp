@@ -16,8 +16,8 @@ bool PhysicsField::compileInertiaFilter(const std::string& passVertex) {
 }
 
 void PhysicsField::run(const pass::FrameContext& frame, FieldTargets& t, const kit::Quad& quad, float inertia) {
-  if (!stateFbo_) glGenFramebuffers(1, &stateFbo_);
-  glBindFramebuffer(GL_FRAMEBUFFER, stateFbo_);
+  stateFbo_.create();
+  glBindFramebuffer(GL_FRAMEBUFFER, stateFbo_.name());
   // Output 0 is the body/spring state the effects read, output 1 its companion.
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.phys.older().texture(), 0);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, t.physV.older().texture(), 0);
@@ -33,7 +33,7 @@ void PhysicsField::run(const pass::FrameContext& frame, FieldTargets& t, const k
   physics_.setFloat("warm", t.physicsWarmUp.warm());
   physics_.setFloat("inertia", inertia);
   physics_.setFloat("stage", 1.0f);
-  pass::drawPass(quad, stateFbo_, 0, 0, t.width, t.height,
+  pass::drawPass(quad, stateFbo_.name(), 0, 0, t.width, t.height,
            {{0, t.maskHistory.newest().texture()}, {1, t.phys.newest().texture()}, {2, t.physV.newest().texture()}});
   t.phys.flip();
   t.physV.flip();
@@ -50,8 +50,7 @@ void PhysicsField::runInertiaFilter(const pass::FrameContext& frame, FieldTarget
 void PhysicsField::release() {
   physics_.release();
   inertiaFilter_.release();
-  if (stateFbo_) glDeleteFramebuffers(1, &stateFbo_);
-  stateFbo_ = 0;
+  stateFbo_.release();
 }
 
 }  // namespace fields

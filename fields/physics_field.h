@@ -2,6 +2,7 @@
 // Body velocity and the inertial spring, and the optional low-pass of the spring for large
 // renders. One draw writes both halves of the physics state.
 #include "fields/field_targets.h"
+#include "kit/framebuffer.h"
 #include "kit/program.h"
 #include "kit/quad.h"
 #include "pass/frame_context.h"
@@ -20,7 +21,7 @@ class PhysicsField {
 
  private:
   kit::Program physics_, inertiaFilter_;
-  unsigned stateFbo_ = 0;  // framebuffer with the two state targets attached for the draw
+  kit::Framebuffer stateFbo_;  // the two state targets are attached to it for each draw
 };
 
 }  // namespace fields
