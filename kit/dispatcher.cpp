@@ -104,8 +104,11 @@ FFMixed instantiate(const FFGLViewportStruct* viewport) {
   if (!inst) return failure;
   inst->ApplyDefaults();
   if (!ensureGlLoaded()) return failure;
-  const FFResult result = inst->InitGL(*viewport);
-  restoreHostState();
+  FFResult result = FF_FAIL;
+  {
+    const HostStateGuard hostState;
+    result = inst->InitGL(*viewport);
+  }
   Registry* r = registry();
   if (result != FF_SUCCESS || !r) return failure;
   std::lock_guard<std::mutex> lock(r->mutex);
@@ -126,8 +129,10 @@ FFMixed deinstantiate(void* instance) {
     }
   }
   if (!p) return fail();
-  p->DeInitGL();
-  restoreHostState();
+  {
+    const HostStateGuard hostState;
+    p->DeInitGL();
+  }
   delete p;
   return fromU(FF_SUCCESS);
 }
@@ -311,9 +316,8 @@ FFMixed instanceCall(std::uint32_t code, FFMixed input, Plugin& inst) {
     case FF_PROCESS_OPENGL: {
       auto* frame = static_cast<const ProcessOpenGLStruct*>(input.PointerValue);
       if (!frame) return fail();
-      const FFResult result = inst.ProcessOpenGL(frame);
-      restoreHostState();
-      return fromU(result);
+      const HostStateGuard hostState(frame->HostFBO);
+      return fromU(inst.ProcessOpenGL(frame));
     }
     case FF_SET_TIME: {
       auto* t = static_cast<const double*>(input.PointerValue);

@@ -15,7 +15,8 @@ enum class LoadState { NotTried, Loaded, Failed };
          glBindVertexArray && glGenBuffers && glBufferData && glVertexAttribPointer &&
          glEnableVertexAttribArray && glGenFramebuffers && glBindFramebuffer &&
          glFramebufferTexture2D && glCheckFramebufferStatus && glActiveTexture && glGenQueries &&
-         glQueryCounter && glGetQueryObjectui64v && glBeginQuery && glDrawBuffers && glIsProgram;
+         glQueryCounter && glGetQueryObjectui64v && glBeginQuery && glDrawBuffers && glIsProgram &&
+         glBindSampler && glIsEnabledi && glEnablei && glDisablei && glColorMaski && glGetBooleani_v;
 }
 
 LoadState load() {

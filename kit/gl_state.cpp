@@ -1,17 +1,133 @@
 #include "kit/gl_state.h"
 
-#include "kit/gl.h"
+#include <iterator>
 
 namespace kit {
 
-void restoreHostState() {
-  constexpr GLuint kUnitsUsed = 16;
-  glUseProgram(0);
-  glBindVertexArray(0);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  for (GLuint unit = kUnitsUsed; unit-- > 0;) {
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(GL_TEXTURE_2D, 0);
+namespace {
+
+GLint colourMaskBits(GLuint buffer) {
+  GLboolean m[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+  glGetBooleani_v(GL_COLOR_WRITEMASK, buffer, m);
+  return (m[0] ? 1 : 0) | (m[1] ? 2 : 0) | (m[2] ? 4 : 0) | (m[3] ? 8 : 0);
+}
+
+GLint integer(GLenum what) {
+  GLint v = 0;
+  glGetIntegerv(what, &v);
+  return v;
+}
+
+GLint unitInteger(GLuint unit, GLenum what) {
+  glActiveTexture(GL_TEXTURE0 + unit);
+  return integer(what);
+}
+
+GLenum bindingQuery(GLenum target) {
+  switch (target) {
+    case GL_DRAW_FRAMEBUFFER:
+      return GL_DRAW_FRAMEBUFFER_BINDING;
+    case GL_READ_FRAMEBUFFER:
+      return GL_READ_FRAMEBUFFER_BINDING;
+    case GL_PIXEL_UNPACK_BUFFER:
+      return GL_PIXEL_UNPACK_BUFFER_BINDING;
+    default:
+      return GL_ARRAY_BUFFER_BINDING;
+  }
+}
+
+// Element `index` (draw buffer or texture unit) of the state of `s`.
+GLint read(const HostState& s, GLuint index) {
+  switch (s.kind) {
+    case HostStateKind::Capability:
+      return glIsEnabled(s.name);
+    case HostStateKind::DrawBufferCapability:
+      return glIsEnabledi(s.name, index);
+    case HostStateKind::ColourMask:
+      return colourMaskBits(index);
+    case HostStateKind::PolygonMode: {
+      GLint modes[2] = {GL_FILL, GL_FILL};  // front and back; core contexts keep them equal
+      glGetIntegerv(GL_POLYGON_MODE, modes);
+      return modes[0];
+    }
+    case HostStateKind::BufferBinding:
+    case HostStateKind::FramebufferBinding:
+      return integer(bindingQuery(s.name));
+    case HostStateKind::SamplerBinding:
+      return unitInteger(index, GL_SAMPLER_BINDING);
+    case HostStateKind::TextureBinding:
+      return unitInteger(index, GL_TEXTURE_BINDING_2D);
+    case HostStateKind::ActiveTexture:
+      return integer(GL_ACTIVE_TEXTURE);
+    case HostStateKind::Program:
+      return integer(GL_CURRENT_PROGRAM);
+    case HostStateKind::VertexArray:
+      return integer(GL_VERTEX_ARRAY_BINDING);
+  }
+  return 0;
+}
+
+void write(const HostState& s, GLuint index, GLint value) {
+  const auto name = static_cast<GLuint>(value);
+  switch (s.kind) {
+    case HostStateKind::Capability:
+      value ? glEnable(s.name) : glDisable(s.name);
+      return;
+    case HostStateKind::DrawBufferCapability:
+      value ? glEnablei(s.name, index) : glDisablei(s.name, index);
+      return;
+    case HostStateKind::ColourMask:
+      glColorMaski(index, (value & 1) != 0, (value & 2) != 0, (value & 4) != 0, (value & 8) != 0);
+      return;
+    case HostStateKind::PolygonMode:
+      glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(value));
+      return;
+    case HostStateKind::BufferBinding:
+      glBindBuffer(s.name, name);
+      return;
+    case HostStateKind::FramebufferBinding:
+      glBindFramebuffer(s.name, name);
+      return;
+    case HostStateKind::SamplerBinding:
+      glBindSampler(index, name);
+      return;
+    case HostStateKind::TextureBinding:
+      glActiveTexture(GL_TEXTURE0 + index);
+      glBindTexture(GL_TEXTURE_2D, name);
+      return;
+    case HostStateKind::ActiveTexture:
+      glActiveTexture(static_cast<GLenum>(value));
+      return;
+    case HostStateKind::Program:
+      glUseProgram(name);
+      return;
+    case HostStateKind::VertexArray:
+      glBindVertexArray(name);
+      return;
+  }
+}
+
+}  // namespace
+
+HostStateGuard::HostStateGuard(bool frame, GLuint hostFbo) {
+  GLint* saved = saved_;
+  for (const HostState& s : kHostStates) {
+    const bool set = s.entry == OnEntry::Set || (s.entry == OnEntry::SetFrame && frame);
+    const GLint ours = s.entry == OnEntry::SetFrame ? static_cast<GLint>(hostFbo) : s.ours;
+    for (GLuint i = 0; i < s.count; ++i, ++saved) {
+      *saved = read(s, i);
+      if (set && *saved != ours) write(s, i, ours);
+    }
+  }
+}
+
+HostStateGuard::~HostStateGuard() {
+  const GLint* saved = saved_ + hostStateValueCount();
+  for (auto s = std::rbegin(kHostStates); s != std::rend(kHostStates); ++s) {
+    saved -= s->count;
+    for (GLuint i = 0; i < s->count; ++i) {
+      if (s->entry != OnEntry::Set || saved[i] != s->ours) write(*s, i, saved[i]);
+    }
   }
 }
 
