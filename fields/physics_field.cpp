@@ -1,8 +1,11 @@
 #include "fields/physics_field.h"
 
+#include <iterator>
+
 #include "fields/field_rules.h"
 #include "glsl_texts.h"
 #include "kit/gl.h"
+#include "kit/gl_state.h"
 #include "pass/draw_pass.h"
 
 namespace fields {
@@ -22,6 +25,7 @@ void PhysicsField::run(const pass::FrameContext& frame, FieldTargets& t, const k
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.phys.older().texture(), 0);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, t.physV.older().texture(), 0);
   static const GLenum kBuffers[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+  static_assert(std::size(kBuffers) <= kit::kDrawBuffersUsed, "the host state guard covers too few draw buffers");
   glDrawBuffers(2, kBuffers);
 
   physics_.use();
