@@ -148,10 +148,10 @@ StateList hostState() {
     glGetIntegerv(what, v);
     for (int i = 0; i < count; ++i) s.emplace_back(name + "[" + std::to_string(i) + "]", v[i]);
   };
-  for (GLenum cap : {GL_CULL_FACE, GL_RASTERIZER_DISCARD, GL_SCISSOR_TEST, GL_DEPTH_TEST, GL_STENCIL_TEST,
-                     GL_COLOR_LOGIC_OP}) {
-    s.emplace_back("enabled " + std::to_string(cap), glIsEnabled(cap));
-  }
+  const std::pair<const char*, GLenum> capabilities[] = {
+      {"culling", GL_CULL_FACE},        {"rasterizer discard", GL_RASTERIZER_DISCARD}, {"scissor test", GL_SCISSOR_TEST},
+      {"depth test", GL_DEPTH_TEST},    {"stencil test", GL_STENCIL_TEST},             {"logic op", GL_COLOR_LOGIC_OP}};
+  for (const auto& [name, cap] : capabilities) s.emplace_back(name, glIsEnabled(cap));
   for (GLuint b = 0; b < 2; ++b) {
     GLboolean m[4];
     glGetBooleani_v(GL_COLOR_WRITEMASK, b, m);
@@ -165,7 +165,7 @@ StateList hostState() {
   integers("blend destination", GL_BLEND_DST_RGB, 1);
   integers("depth function", GL_DEPTH_FUNC, 1);
   integers("stencil function", GL_STENCIL_FUNC, 1);
-  integers("logic op", GL_LOGIC_OP_MODE, 1);
+  integers("logic op mode", GL_LOGIC_OP_MODE, 1);
   integers("program", GL_CURRENT_PROGRAM, 1);
   integers("vertex array", GL_VERTEX_ARRAY_BINDING, 1);
   integers("array buffer", GL_ARRAY_BUFFER_BINDING, 1);
