@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fxbase/shader_assembly.h"
+#include "kit/gl_state.h"
 #include "kit/plugin.h"
 
 namespace {
@@ -47,11 +48,11 @@ TEST(TextureUnits, PreAndStateProgramsReadOnlyTableSamplers) {
   }
 }
 
-TEST(TextureUnits, EachSamplerHasAUnitOfItsOwnAmongTheOnesTheKitUnbinds) {
-  // The kit leaves units 0 to 15 empty for the host after each call.
+TEST(TextureUnits, EachSamplerHasAUnitOfItsOwnAmongTheOnesTheKitGuards) {
+  // The kit's host state guard covers only these units.
   std::set<unsigned> units;
   for (const pass::Sampler& s : pass::kFrameworkSamplers) {
-    EXPECT_LT(s.unit, 16u) << s.name;
+    EXPECT_LT(s.unit, kit::kTextureUnitsUsed) << s.name;
     EXPECT_TRUE(units.insert(s.unit).second) << s.name << " shares unit " << s.unit;
   }
 }
