@@ -334,18 +334,20 @@ TEST_F(BoundaryGl, HostStateContractAfterInstantiateProcessAndDeinstantiate) {
   EXPECT_EQ(lib_->callU(FF_DEINSTANTIATE_GL, 0u, handle), FF_FAIL);  // a second release is refused
 }
 
-TEST_F(BoundaryGl, TheRestoreAfterEachCallClearsEveryUnitThePlugInUses) {
-  // The passes unbind what they bind; the restore that ends every drawing call is what still
-  // hands the host a clean context should one of them not, so it covers units 0 to 15.
+TEST_F(BoundaryGl, TheHostStateGuardPutsBackEveryUnitThePlugInUses) {
+  // The passes unbind what they bind; the guard around every drawing call is what still
+  // hands the host its own bindings should one of them not, so it covers units 0 to 15.
   ASSERT_TRUE(kit::ensureGlLoaded());
   fb_.bindAndClear();
   GLuint texture = 0;
   glGenTextures(1, &texture);
-  for (GLuint unit = 0; unit < 16; ++unit) {
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(GL_TEXTURE_2D, texture);
+  {
+    const kit::HostStateGuard guard(fb_.fbo);
+    for (GLuint unit = 0; unit < 16; ++unit) {
+      glActiveTexture(GL_TEXTURE0 + unit);
+      glBindTexture(GL_TEXTURE_2D, texture);
+    }
   }
-  kit::restoreHostState();
   testenv::expectHostState(fb_);
   glDeleteTextures(1, &texture);
 }
