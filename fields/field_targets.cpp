@@ -7,8 +7,9 @@
 namespace fields {
 
 bool FieldTargets::complete(bool withMotion, bool withInertia) const {
-  return field.valid() && scratch.valid() && maskHistory.valid() && (!withMotion || motion.valid()) &&
-         phys.valid() && physV.valid() && (!withInertia || inertia.valid());
+  return coverage.valid() && luma.valid() && smallBlurH.valid() && largeBlurH.valid() && smallBlur.valid() &&
+         largeBlur.valid() && maskHistory.valid() && (!withMotion || (motion.valid() && motionLuma.valid())) &&
+         phys.valid() && physV.valid() && (!withInertia || inertia.valid()) && gradient.valid() && neighbour.valid();
 }
 
 bool FieldTargets::ensure(int fieldH, bool withMotion, bool withInertia, bool* reallocated) {
@@ -19,17 +20,22 @@ bool FieldTargets::ensure(int fieldH, bool withMotion, bool withInertia, bool* r
   release();
   *reallocated = true;
   const int w = pass::kFieldWidth;
-  bool ok = field.create(w, fieldH, GL_RGBA16F) && scratch.create(w, fieldH, GL_RGBA16F) &&
+  const int w4 = w / kMaskTexelsPerTexel;
+  bool ok = coverage.create(w4, fieldH, GL_RGBA16F) && luma.create(w4, fieldH, GL_RGBA16F) &&
+            smallBlurH.create(w4, fieldH, GL_RGBA16F) && largeBlurH.create(w4, fieldH, GL_RGBA16F) &&
+            smallBlur.create(w4, fieldH, GL_RGBA16F) && largeBlur.create(w4, fieldH, GL_RGBA16F) &&
             maskHistory.create(w, fieldH, GL_RGBA16F);
   maskWarmUp.restart();
   if (ok && withMotion) {
-    ok = motion.create(w, fieldH, GL_RGBA16F);
+    ok = motion.create(w, fieldH, GL_RGBA16F) && motionLuma.create(w4, fieldH, GL_RGBA32F);
     if (ok) motion.clear(0, 0, 0, 0);
     motionWarmUp.restart();
   }
   if (ok) {
     ok = phys.create(w, fieldH, GL_RGBA16F) && physV.create(w, fieldH, GL_RGBA16F) &&
-         (!withInertia || inertia.create(w, fieldH, GL_RGBA16F));
+         (!withInertia || inertia.create(w, fieldH, GL_RGBA16F)) &&
+         gradient.create(w + 2 * kPhysicsBorder, fieldH + 2 * kPhysicsBorder, GL_RGBA32F) &&
+         neighbour.create(w + 2 * kPhysicsBorder, fieldH + 2 * kPhysicsBorder, GL_RGBA32F);
     if (ok) {
       phys.clear(0, 0, 0, 0);
       physV.clear(0, 0, 0, 0);
@@ -46,13 +52,16 @@ bool FieldTargets::ensure(int fieldH, bool withMotion, bool withInertia, bool* r
 }
 
 void FieldTargets::release() {
-  field.release();
-  scratch.release();
+  for (kit::RenderTarget* t : {&coverage, &luma, &smallBlurH, &largeBlurH, &smallBlur, &largeBlur, &motionLuma}) {
+    t->release();
+  }
   maskHistory.release();
   motion.release();
   phys.release();
   physV.release();
   inertia.release();
+  gradient.release();
+  neighbour.release();
   width = 0;
   height = 0;
 }

@@ -4,6 +4,7 @@
 #include "kit/program.h"
 #include "kit/quad.h"
 #include "pass/frame_context.h"
+#include "pass/output_set.h"
 
 namespace fields {
 
@@ -24,7 +25,8 @@ class MaskField {
   void release();
 
  private:
-  kit::Program mask_, blur_, smoothing_;
+  kit::Program mask_, blurHorizontal_, blurVertical_, smoothing_;
+  pass::OutputSet outputs_;
 };
 
 }  // namespace fields

@@ -6,56 +6,45 @@ in vec2 uv;
 layout(location = 0) out vec4 fragColor;
 layout(location = 1) out vec4 fragCompanion;
 
-uniform sampler2D fieldTex;  // this frame's smoothed mask
-uniform sampler2D physTex;   // last frame: rg body velocity, ba spring displacement
-uniform sampler2D physVTex;  // last frame: rg spring velocity, b mask g, a mask luma
+uniform sampler2D fieldTex;     // this frame's smoothed mask
+uniform sampler2D physTex;      // last frame: rg body velocity, ba spring displacement
+uniform sampler2D physVTex;     // last frame: rg spring velocity, b mask g, a mask luma
+uniform sampler2D gradientTex;  // from the gradient pass, `border` texels wider on every side
+uniform sampler2D neighbourTex; // likewise
+uniform int border;
 uniform vec2 fieldTexel;
 uniform float dt;       // frame step in seconds, never below 1/240
 uniform float warm;     // 0 while last frame's state is not yet trustworthy
 uniform float inertia;  // strength of the push the spring gets from the body
 uniform float stage;
 
-// What is tracked: the small-blurred mask with a quarter of brightness.
-float trackSignal(vec4 field)
-{
-    return 0.75 * field.g + 0.25 * field.a;
-}
-
-float signalAt(vec2 p)
-{
-    return trackSignal(texture(fieldTex, p));
-}
-
 void main()
 {
-    vec2 e = fieldTexel;
-    vec4 F = vec4(0.0);
-    vec4 Vp = vec4(0.0);
+    ivec2 here = ivec2(gl_FragCoord.xy);
+    vec4 F = texelFetch(fieldTex, here, 0);
+    vec4 Pp = texelFetch(physTex, here, 0);
+    vec4 Vp = texelFetch(physVTex, here, 0);
+    // Positions in the bordered gradient targets, in texels.
+    vec2 centre = gl_FragCoord.xy + vec2(float(border));
+    vec2 bordered = vec2(textureSize(gradientTex, 0));
 
-    // Lucas-Kanade over a 5 x 5 window spaced 1.5 texels. The per-tap scale factors
-    // (1 / (2 e) for the gradient, 1 / dt for the time derivative) are applied to the sums.
+    // Lucas-Kanade over a 5 x 5 window spaced 1.5 texels. The differences are linear in the
+    // mask, so reading them with linear filtering between texels gives what differencing
+    // linearly filtered mask reads would. The per-tap scale factors (1 / (2 e) for the
+    // gradient, 1 / dt for the time derivative) are applied to the sums.
     float sxx = 0.0, sxy = 0.0, syy = 0.0, sxt = 0.0, syt = 0.0;
     for (int j = -2; j <= 2; ++j) {
         for (int i = -2; i <= 2; ++i) {
-            vec2 q = uv + vec2(float(i), float(j)) * e * 1.5;
-            vec4 field = texture(fieldTex, q);
-            vec4 companion = texture(physVTex, q);
-            if (i == 0 && j == 0) {
-                F = field;
-                Vp = companion;
-            }
-            float gx = signalAt(q + vec2(e.x, 0.0)) - signalAt(q - vec2(e.x, 0.0));
-            float gy = signalAt(q + vec2(0.0, e.y)) - signalAt(q - vec2(0.0, e.y));
-            float gt = trackSignal(field) - (0.75 * companion.b + 0.25 * companion.a);
+            vec3 g = texture(gradientTex, (centre + vec2(float(i), float(j)) * 1.5) / bordered).xyz;
             float w = exp(-float(i * i + j * j) * 0.25);
-            sxx += gx * gx * w;
-            sxy += gx * gy * w;
-            syy += gy * gy * w;
-            sxt += gx * gt * w;
-            syt += gy * gt * w;
+            sxx += g.x * g.x * w;
+            sxy += g.x * g.y * w;
+            syy += g.y * g.y * w;
+            sxt += g.x * g.z * w;
+            syt += g.y * g.z * w;
         }
     }
-    vec2 gradScale = 1.0 / (2.0 * e);
+    vec2 gradScale = 1.0 / (2.0 * fieldTexel);
     sxx *= gradScale.x * gradScale.x;
     sxy *= gradScale.x * gradScale.y;
     syy *= gradScale.y * gradScale.y;
@@ -78,14 +67,13 @@ void main()
     float nbrWeight = 0.0;
     for (int k = 0; k < 8; ++k) {
         float angle = 6.2831853 * float(k) / 8.0;
-        vec2 q = uv + vec2(cos(angle), sin(angle)) * e * 2.5;
-        float wm = 0.3 + texture(fieldTex, q).g;
-        nbr += wm * texture(physTex, q).rg;
+        vec3 n = texture(neighbourTex, (centre + vec2(cos(angle), sin(angle)) * 2.5) / bordered).xyz;
+        float wm = 0.3 + n.x;
+        nbr += wm * n.yz;
         nbrWeight += wm;
     }
     nbr /= nbrWeight;
 
-    vec4 Pp = texture(physTex, uv);
     // The body keeps its velocity longer than empty space does.
     float inside = smoothstep(0.3, 0.7, F.g);
     float keep = exp(-dt * mix(4.0, 1.5, inside));

@@ -1,17 +1,14 @@
 #include "fields/physics_field.h"
 
-#include <iterator>
-
 #include "fields/field_rules.h"
 #include "glsl_texts.h"
-#include "kit/gl.h"
-#include "kit/gl_state.h"
 #include "pass/draw_pass.h"
 
 namespace fields {
 
 bool PhysicsField::compilePhysics(const std::string& passVertex) {
-  return physics_.compile(passVertex, glsl::fields_physics);
+  return gradient_.compile(passVertex, glsl::fields_physics_gradient) &&
+         physics_.compile(passVertex, glsl::fields_physics);
 }
 
 bool PhysicsField::compileInertiaFilter(const std::string& passVertex) {
@@ -19,26 +16,34 @@ bool PhysicsField::compileInertiaFilter(const std::string& passVertex) {
 }
 
 void PhysicsField::run(const pass::FrameContext& frame, FieldTargets& t, const kit::Quad& quad, float inertia) {
-  stateFbo_.create();
-  glBindFramebuffer(GL_FRAMEBUFFER, stateFbo_.name());
-  // Output 0 is the body/spring state the effects read, output 1 its companion.
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.phys.older().texture(), 0);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, t.physV.older().texture(), 0);
-  static const GLenum kBuffers[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-  static_assert(std::size(kBuffers) <= kit::kDrawBuffersUsed, "the host state guard covers too few draw buffers");
-  glDrawBuffers(2, kBuffers);
+  const unsigned mask = t.maskHistory.newest().texture();
+  const unsigned phys = t.phys.newest().texture();
+  const unsigned physV = t.physV.newest().texture();
 
+  gradientOutputs_.bind({t.gradient.texture(), t.neighbour.texture()});
+  gradient_.use();
+  gradient_.setInt("fieldTex", 0);
+  gradient_.setInt("physTex", 1);
+  gradient_.setInt("physVTex", 2);
+  gradient_.setInt("border", kPhysicsBorder);
+  pass::drawPass(quad, gradientOutputs_.framebuffer(), 0, 0, t.gradient.width(), t.gradient.height(), {{0, mask}, {1, phys}, {2, physV}});
+
+  // Output 0 is the body/spring state the effects read, output 1 its companion.
+  stateOutputs_.bind({t.phys.older().texture(), t.physV.older().texture()});
   physics_.use();
   physics_.setInt("fieldTex", 0);
   physics_.setInt("physTex", 1);
   physics_.setInt("physVTex", 2);
+  physics_.setInt("gradientTex", 3);
+  physics_.setInt("neighbourTex", 4);
+  physics_.setInt("border", kPhysicsBorder);
   physics_.setVec2("fieldTexel", frame.fieldTexelX(), frame.fieldTexelY());
   physics_.setFloat("dt", frame.step);
   physics_.setFloat("warm", t.physicsWarmUp.warm());
   physics_.setFloat("inertia", inertia);
   physics_.setFloat("stage", 1.0f);
-  pass::drawPass(quad, stateFbo_.name(), 0, 0, t.width, t.height,
-           {{0, t.maskHistory.newest().texture()}, {1, t.phys.newest().texture()}, {2, t.physV.newest().texture()}});
+  pass::drawPass(quad, stateOutputs_.framebuffer(), 0, 0, t.width, t.height,
+           {{0, mask}, {1, phys}, {2, physV}, {3, t.gradient.texture()}, {4, t.neighbour.texture()}});
   t.phys.flip();
   t.physV.flip();
   t.physicsWarmUp.ran();
@@ -52,9 +57,11 @@ void PhysicsField::runInertiaFilter(const pass::FrameContext& frame, FieldTarget
 }
 
 void PhysicsField::release() {
+  gradient_.release();
   physics_.release();
   inertiaFilter_.release();
-  stateFbo_.release();
+  gradientOutputs_.release();
+  stateOutputs_.release();
 }
 
 }  // namespace fields

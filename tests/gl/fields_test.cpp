@@ -856,8 +856,9 @@ namespace {
 
 // ---- the physics program on its own --------------------------------------------------------
 
-// The pipeline writes both halves of the physics state with one draw into two targets;
-// `stage` still lets a single-target draw write either half, with identical values.
+// The pipeline writes both halves of the physics state with one draw into two targets, from
+// what the gradient pass prepared; `stage` still lets a single-target draw write either
+// half, with identical values.
 TEST(FieldsGl, PhysicsProgramWritesEitherHalfByStage) {
   testenv::context();
   ASSERT_TRUE(kit::ensureGlLoaded());
@@ -883,44 +884,67 @@ TEST(FieldsGl, PhysicsProgramWritesEitherHalfByStage) {
     const float g = std::exp(-((u - 0.47f) * (u - 0.47f) + (v - 0.5f) * (v - 0.5f)) * 20.0f);
     return Texel{0.1f * v, 0.05f * u, g, 0.3f + 0.2f * u};
   });
-  kit::RenderTarget outA, outB, single;
+  constexpr int border = 4;
+  kit::RenderTarget outA, outB, single, gradient, neighbour;
   ASSERT_TRUE(outA.create(w, h, GL_RGBA32F) && outB.create(w, h, GL_RGBA32F) && single.create(w, h, GL_RGBA32F));
+  ASSERT_TRUE(gradient.create(w + 2 * border, h + 2 * border, GL_RGBA32F) &&
+              neighbour.create(w + 2 * border, h + 2 * border, GL_RGBA32F));
   kit::Quad quad;
-  kit::Program program;
+  kit::Program gradientProgram, program;
   ASSERT_TRUE(quad.create());
+  ASSERT_TRUE(gradientProgram.compile(glsl::pass_quad_vertex, glsl::fields_physics_gradient));
   ASSERT_TRUE(program.compile(glsl::pass_quad_vertex, glsl::fields_physics));
 
-  GLuint both = 0;
-  glGenFramebuffers(1, &both);
-  glBindFramebuffer(GL_FRAMEBUFFER, both);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, outA.texture(), 0);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, outB.texture(), 0);
   const GLenum buffers[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-  glDrawBuffers(2, buffers);
+  auto twoOutputs = [&](const kit::RenderTarget& first, const kit::RenderTarget& second) {
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, first.texture(), 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, second.texture(), 0);
+    glDrawBuffers(2, buffers);
+    return fbo;
+  };
+  const GLuint prepared = twoOutputs(gradient, neighbour);
+  const GLuint both = twoOutputs(outA, outB);
+
+  const GLuint units[5] = {field.texture(), phys.texture(), companion.texture(), gradient.texture(),
+                           neighbour.texture()};
+  auto drawWith = [&](GLuint fbo, int vw, int vh, int unitCount) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, vw, vh);
+    for (int u = 0; u < unitCount; ++u) {
+      glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u));
+      glBindTexture(GL_TEXTURE_2D, units[u]);
+    }
+    quad.draw();
+    for (int u = 0; u < unitCount; ++u) {
+      glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u));
+      glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+  };
+  gradientProgram.use();
+  gradientProgram.setInt("fieldTex", 0);
+  gradientProgram.setInt("physTex", 1);
+  gradientProgram.setInt("physVTex", 2);
+  gradientProgram.setInt("border", border);
+  drawWith(prepared, w + 2 * border, h + 2 * border, 3);
 
   auto draw = [&](GLuint fbo, float stage) {
     program.use();
     program.setInt("fieldTex", 0);
     program.setInt("physTex", 1);
     program.setInt("physVTex", 2);
+    program.setInt("gradientTex", 3);
+    program.setInt("neighbourTex", 4);
+    program.setInt("border", border);
     program.setVec2("fieldTexel", 1.0f / w, 1.0f / h);
     program.setFloat("dt", 1.0f / 60.0f);
     program.setFloat("warm", 1.0f);
     program.setFloat("inertia", 1.0f);
     program.setFloat("stage", stage);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glViewport(0, 0, w, h);
-    const GLuint units[3] = {field.texture(), phys.texture(), companion.texture()};
-    for (GLuint u = 0; u < 3; ++u) {
-      glActiveTexture(GL_TEXTURE0 + u);
-      glBindTexture(GL_TEXTURE_2D, units[u]);
-    }
-    quad.draw();
-    for (GLuint u = 0; u < 3; ++u) {
-      glActiveTexture(GL_TEXTURE0 + u);
-      glBindTexture(GL_TEXTURE_2D, 0);
-    }
-    glActiveTexture(GL_TEXTURE0);
+    drawWith(fbo, w, h, 5);
   };
   auto read = [&](const kit::RenderTarget& t) {
     Texture out;
@@ -948,7 +972,9 @@ TEST(FieldsGl, PhysicsProgramWritesEitherHalfByStage) {
 
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glDeleteFramebuffers(1, &both);
-  for (kit::RenderTarget* t : {&field, &phys, &companion, &outA, &outB, &single}) t->release();
+  glDeleteFramebuffers(1, &prepared);
+  for (kit::RenderTarget* t : {&field, &phys, &companion, &outA, &outB, &single, &gradient, &neighbour}) t->release();
+  gradientProgram.release();
   program.release();
   quad.release();
 }
