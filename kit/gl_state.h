@@ -43,7 +43,7 @@ struct HostState {
 };
 
 // The most colour outputs one of our passes writes, and the texture units our programs use.
-inline constexpr unsigned kDrawBuffersUsed = 2;
+inline constexpr unsigned kDrawBuffersUsed = 3;
 inline constexpr unsigned kTextureUnitsUsed = 16;
 
 // Entry runs through the rows in order, exit in reverse order: the active unit is read

@@ -8,7 +8,8 @@
 namespace pass {
 
 void OutputSet::bind(std::initializer_list<unsigned> textures) {
-  static const GLenum kOutputs[kit::kDrawBuffersUsed] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+  static const GLenum kOutputs[kit::kDrawBuffersUsed] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1,
+                                                         GL_COLOR_ATTACHMENT2};
   assert(textures.size() <= kit::kDrawBuffersUsed);
   fbo_.create();
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_.name());
