@@ -13,10 +13,13 @@ std::unique_ptr<PluginRun> PluginRun::start(const host::PluginLibrary& lib, cons
   for (const auto& [name, value] : scenario.params) {
     if (!inst->setParam(name, value)) return nullptr;
   }
-  return std::unique_ptr<PluginRun>(new PluginRun(std::move(inst)));
+  return std::unique_ptr<PluginRun>(new PluginRun(std::move(inst), scenario.cycle));
 }
 
 bool PluginRun::frame(const InputSequence& input, const host::HostFramebuffer& out) {
+  if (cycle_.param && !cycle_.values.empty()) {
+    inst_->setParam(cycle_.param, cycle_.values[static_cast<std::size_t>(frames_) % cycle_.values.size()]);
+  }
   inst_->setTime(static_cast<double>(frames_) / 60.0);
   const bool ok = inst_->process(&input.frame(frames_), out, /*clear=*/false) == ffgl::FF_SUCCESS;
   ++frames_;

@@ -1,7 +1,8 @@
 #pragma once
 // One plug-in instance driven frame by frame the way a host drives it, with the host's time
-// advancing by 1/60 s per frame and the host's framebuffer bound. Timed frames are bounded
-// by glFinish, so the GPU work is inside the wall time.
+// advancing by 1/60 s per frame (and a cycled parameter taking its next value) and the host's
+// framebuffer bound. Timed frames are bounded by glFinish, so the GPU work is inside the wall
+// time.
 #include <memory>
 
 #include "bench/alloc_counter.h"
@@ -28,9 +29,11 @@ class PluginRun {
   AllocCounts countAllocations(const InputSequence& input, const host::HostFramebuffer& out, int frames);
 
  private:
-  explicit PluginRun(std::unique_ptr<host::PluginInstance> inst) : inst_(std::move(inst)) {}
+  PluginRun(std::unique_ptr<host::PluginInstance> inst, Cycle cycle)
+      : inst_(std::move(inst)), cycle_(std::move(cycle)) {}
 
   std::unique_ptr<host::PluginInstance> inst_;
+  Cycle cycle_;
   int frames_ = 0;
 };
 
