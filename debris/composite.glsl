@@ -12,6 +12,8 @@ uniform sampler2D s0Tex;
 uniform sampler2D s1Tex;
 uniform sampler2D s2Tex;
 uniform sampler2D s3Tex;
+uniform usampler2D tileTex;  // the pieces of each screen tile (debris/bins.glsl)
+uniform vec2 tileScale;      // screen tiles per unit of uv; 0: no tile lists, every piece
 
 uniform float lastDt;
 uniform float aspect;
@@ -50,6 +52,22 @@ float satan(float y, float x)
     return abs(x) + abs(y) < 1e-20 ? 0.0 : atan(y, x);
 }
 
+// The pieces this pixel's screen tile lists, a bit per piece; every piece without lists.
+uvec3 tilePieces()
+{
+    if (tileScale.x <= 0.0) return uvec3(0xFFFFFFFFu);
+    return texelFetch(tileTex, ivec2(uv * tileScale), 0).xyz;
+}
+
+// Takes the lowest piece off a list, so that pieces are visited in increasing order.
+int takeLowest(inout uvec3 pieces)
+{
+    int w = pieces.x != 0u ? 0 : pieces.y != 0u ? 1 : 2;
+    uint bits = pieces[w];
+    pieces[w] = bits & (bits - 1u);
+    return 32 * w + findLSB(bits);
+}
+
 vec4 atlasAt(vec2 tile, vec2 x)
 {
     return texture(atlasTex, (tile + x) / ATLAS_GRID);
@@ -68,7 +86,15 @@ void main()
     vec3 glowF = vec3(0.0);
     vec3 glowB = vec3(0.0);
 
-    for (int idx = 0; idx < 96; ++idx) {
+    // Light bounced from the effect around the pieces, and from the floor below them.
+    vec4 envS = texture(fxTex, uv + vec2(0.05 / aspect, 0.0)) + texture(fxTex, uv - vec2(0.05 / aspect, 0.0))
+              + texture(fxTex, uv + vec2(0.0, 0.05)) + texture(fxTex, uv - vec2(0.0, 0.05));
+    vec3 env = unpm(envS * 0.25, vec3(0.0)) * min(envS.a * 0.25 + 0.15, 1.0);
+    vec3 floorLight = unpm(texture(fxTex, vec2(uv.x, 0.04)), env);
+
+    uvec3 pieces = tilePieces();
+    while (any(notEqual(pieces, uvec3(0u)))) {
+        int idx = takeLowest(pieces);
         float i = float(idx);
         vec4 S0 = texelFetch(s0Tex, ivec2(idx, 0), 0);
         vec4 S2 = texelFetch(s2Tex, ivec2(idx, 0), 0);
@@ -130,11 +156,6 @@ void main()
         vec3 n = normalize(vec3(ca * sin(tilt), sa * sin(tilt), ct));
         float dif = abs(dot(n, Lk));
         float backside = ct < 0.0 ? 0.62 : 1.0;
-
-        // Light bounced from the effect around the piece.
-        vec4 envS = texture(fxTex, uv + vec2(0.05 / aspect, 0.0)) + texture(fxTex, uv - vec2(0.05 / aspect, 0.0))
-                  + texture(fxTex, uv + vec2(0.0, 0.05)) + texture(fxTex, uv - vec2(0.0, 0.05));
-        vec3 env = unpm(envS * 0.25, vec3(0.0)) * min(envS.a * 0.25 + 0.15, 1.0);
 
         float m = 0.0;
         vec4 c = vec4(0.0);
@@ -222,7 +243,7 @@ void main()
         if (emissive < 0.5 && mShape != 3) {
             vec3 alb = unpm(c, vec3(0.5));
             float nearFloor = exp(-10.0 * max(pos.y - 0.03, 0.0));
-            vec3 floorBounce = unpm(texture(fxTex, vec2(uv.x, 0.04)), env) * 0.25 * nearFloor;
+            vec3 floorBounce = floorLight * 0.25 * nearFloor;
             vec3 col = alb * (0.34 + 0.8 * dif) * backside + env * alb * 0.45 + floorBounce * alb;
             col = mix(col, 0.55 * col, thick);
             if (shiny) col += 0.8 * pow(max(dot(reflect(-Lk, n), vec3(0.0, 0.0, 1.0)), 0.0), 40.0);

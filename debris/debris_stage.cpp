@@ -10,7 +10,8 @@ namespace debris {
 
 DebrisStage::DebrisStage()
     : simulation_(glsl::pass_quad_vertex, glsl::debris_simulation),
-      composite_(glsl::pass_quad_vertex, glsl::debris_composite),
+      // The composite draws one quad per screen tile.
+      composite_(glsl::debris_tile_vertex, glsl::debris_composite),
       atlasProgram_(glsl::pass_quad_vertex, glsl::debris_atlas) {}
 
 bool DebrisStage::ensure(int width, int height) {
@@ -26,11 +27,12 @@ bool DebrisStage::ensure(int width, int height) {
 }
 
 bool DebrisStage::programsReady() {
-  if (simulation_.ready() && composite_.ready() && atlasProgram_.ready()) return true;
-  // The three stand or fall together, and a failed build is not retried before release.
+  if (simulation_.ready() && composite_.ready() && atlasProgram_.ready() && tiles_.ready()) return true;
+  // They stand or fall together, and a failed build is not retried before release.
   simulation_.abandon();
   composite_.abandon();
   atlasProgram_.abandon();
+  tiles_.abandon();
   return false;
 }
 
@@ -65,6 +67,7 @@ void DebrisStage::release() {
   simulation_.release();
   composite_.release();
   atlasProgram_.release();
+  tiles_.release();
   releaseTargets();
   source_.release();
   width_ = 0;
@@ -140,6 +143,17 @@ void DebrisStage::runAtlas(const kit::Quad& quad, float aspect) {
 
 void DebrisStage::runComposite(const pass::FrameContext& frame, const kit::Quad& quad, int row, float aspect) {
   const MaterialRow& m = kMaterialRows[row];
+  const auto& now = state_[cur_];
+  const int w = frame.viewport[2], h = frame.viewport[3];
+  TileListInputs lists;
+  lists.state = {now[0].texture(), now[1].texture(), now[2].texture(), now[3].texture()};
+  lists.aspect = aspect;
+  lists.lastDt = frame.step;
+  lists.stretch = m.mStretch;
+  lists.expand = m.mExpand;
+  lists.flutterAmplitude = m.mFlutA;
+  const bool listed = tiles_.list(w, h, quad, lists);
+
   kit::Program& p = composite_.program();
   p.use();
   p.setInt("fxTex", 0);
@@ -153,14 +167,16 @@ void DebrisStage::runComposite(const pass::FrameContext& frame, const kit::Quad&
   p.setFloat("ptime", ptime_);
   for (const MaterialFloatUniform& u : kCompositeMaterialFloats) p.setFloat(u.name, m.*(u.member));
   p.setInt("mShape", m.mShape);
-  const auto& now = state_[cur_];
-  pass::drawPass(quad, frame.hostFbo, frame.viewport[0], frame.viewport[1], frame.viewport[2], frame.viewport[3],
-           {{0, source_.target()->texture()},
-            {1, atlas_[cur_].texture()},
-            {2, now[0].texture()},
-            {3, now[1].texture()},
-            {4, now[2].texture()},
-            {5, now[3].texture()}});
+  tiles_.setCompositeUniforms(p, w, h, listed);
+  const std::initializer_list<pass::TextureUnit> units = {{0, source_.target()->texture()},
+                                                          {1, atlas_[cur_].texture()},
+                                                          {2, now[0].texture()},
+                                                          {3, now[1].texture()},
+                                                          {4, now[2].texture()},
+                                                          {5, now[3].texture()}};
+  pass::bindTextures(units);
+  tiles_.draw(p, frame.hostFbo, frame.viewport, listed);
+  pass::unbindTextures(units);
 }
 
 }  // namespace debris

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "debris/screen_tiles.h"
 #include "kit/lazy_program.h"
 #include "kit/program.h"
 #include "kit/quad.h"
@@ -63,6 +64,7 @@ class DebrisStage {
   void runComposite(const pass::FrameContext& frame, const kit::Quad& quad, int row, float aspect);
 
   kit::LazyProgram simulation_, composite_, atlasProgram_;
+  ScreenTiles tiles_;
   pass::PoolHolder source_;
   std::array<std::array<kit::RenderTarget, 4>, 2> state_;  // [side][state stage]
   std::array<kit::RenderTarget, 2> atlas_;                  // [side]

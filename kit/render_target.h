@@ -1,6 +1,6 @@
 #pragma once
-// One framebuffer with one colour texture: linear filtering, clamp-to-edge, no mipmaps,
-// no depth. Move-only; the destructor makes no GL call: call release().
+// One framebuffer with one colour texture: linear filtering (nearest for an integer format),
+// clamp-to-edge, no mipmaps, no depth. Move-only; the destructor makes no GL call: call release().
 #include <utility>
 
 namespace kit {
@@ -20,7 +20,8 @@ class RenderTarget {
     return *this;
   }
 
-  // internalFormat: GL_RGBA8, GL_RGBA16F or GL_RGBA32F. Releases what it held first.
+  // internalFormat: GL_RGBA8, GL_RGBA16F, GL_RGBA32F or GL_RGBA32UI. Releases what it held
+  // first. clear() is for the colour formats.
   bool create(int width, int height, unsigned internalFormat);
   void release();
   bool valid() const { return fbo_ != 0; }

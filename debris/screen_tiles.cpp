@@ -1,0 +1,97 @@
+#include "debris/screen_tiles.h"
+
+#include "glsl_texts.h"
+#include "kit/gl.h"
+#include "pass/draw_pass.h"
+
+namespace debris {
+
+namespace {
+
+int tilesAcross(int pixels) { return (pixels + ScreenTiles::kTilePixels - 1) / ScreenTiles::kTilePixels; }
+
+// Which tiles a tile draw covers (tile_vertex.glsl's `tileKind`).
+enum TileKind { kQuietTiles = 0, kBusyTiles = 1, kEveryTile = 2 };
+
+}  // namespace
+
+ScreenTiles::ScreenTiles()
+    : listProgram_(glsl::pass_quad_vertex, glsl::debris_bins),
+      plainProgram_(glsl::debris_tile_vertex, glsl::debris_plain_tiles) {}
+
+bool ScreenTiles::ready() {
+  if (!vertexArray_) glGenVertexArrays(1, &vertexArray_);
+  return vertexArray_ != 0 && listProgram_.ready() && plainProgram_.ready();
+}
+
+void ScreenTiles::abandon() {
+  listProgram_.abandon();
+  plainProgram_.abandon();
+}
+
+void ScreenTiles::release() {
+  listProgram_.release();
+  plainProgram_.release();
+  table_.release();
+  if (vertexArray_) glDeleteVertexArrays(1, &vertexArray_);
+  vertexArray_ = 0;
+}
+
+bool ScreenTiles::list(int w, int h, const kit::Quad& quad, const TileListInputs& in) {
+  const int across = tilesAcross(w), up = tilesAcross(h);
+  if ((table_.width() != across || table_.height() != up || !table_.valid()) &&
+      !table_.create(across, up, GL_RGBA32UI)) {
+    return false;
+  }
+  kit::Program& p = listProgram_.program();
+  p.use();
+  p.setInt("s0Tex", 0);
+  p.setInt("s1Tex", 1);
+  p.setInt("s2Tex", 2);
+  p.setInt("s3Tex", 3);
+  p.setVec2("viewSize", static_cast<float>(w), static_cast<float>(h));
+  p.setFloat("tileSize", static_cast<float>(kTilePixels));
+  p.setFloat("aspect", in.aspect);
+  p.setFloat("lastDt", in.lastDt);
+  p.setFloat("mStretch", in.stretch);
+  p.setFloat("mExpand", in.expand);
+  p.setFloat("mFlutA", in.flutterAmplitude);
+  pass::drawPass(quad, table_, {{0, in.state[0]}, {1, in.state[1]}, {2, in.state[2]}, {3, in.state[3]}});
+  return true;
+}
+
+void ScreenTiles::setCompositeUniforms(kit::Program& composite, int w, int h, bool listed) const {
+  composite.setInt("tileTex", static_cast<int>(kTileListUnit));
+  const float scale = listed ? 1.0f / static_cast<float>(kTilePixels) : 0.0f;
+  composite.setVec2("tileScale", static_cast<float>(w) * scale, static_cast<float>(h) * scale);
+}
+
+void ScreenTiles::drawTiles(kit::Program& program, int kind, int w, int h) {
+  program.setInt("tileTex", static_cast<int>(kTileListUnit));
+  const int across = tilesAcross(w), up = tilesAcross(h);
+  glUniform2i(program.location("tileCount"), across, up);
+  program.setVec2("viewSize", static_cast<float>(w), static_cast<float>(h));
+  program.setFloat("tileSize", static_cast<float>(kTilePixels));
+  program.setInt("tileKind", kind);
+  glDrawArrays(GL_TRIANGLES, 0, 6 * across * up);
+}
+
+void ScreenTiles::draw(kit::Program& composite, unsigned fbo, const int viewport[4], bool listed) {
+  const int w = viewport[2], h = viewport[3];
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glViewport(viewport[0], viewport[1], w, h);
+  glBindVertexArray(vertexArray_);
+  const std::initializer_list<pass::TextureUnit> lists = {{kTileListUnit, listed ? table_.texture() : 0u}};
+  pass::bindTextures(lists);
+  drawTiles(composite, listed ? kBusyTiles : kEveryTile, w, h);
+  if (listed) {
+    kit::Program& plain = plainProgram_.program();
+    plain.use();
+    plain.setInt("fxTex", 0);
+    drawTiles(plain, kQuietTiles, w, h);
+  }
+  pass::unbindTextures(lists);
+  glBindVertexArray(0);
+}
+
+}  // namespace debris

@@ -1,0 +1,64 @@
+#pragma once
+// The composite's screen tiles. The composite's cost grows with the pieces each pixel visits,
+// so a small pass lists, per 16 x 16-pixel tile of the output, the pieces whose reach or
+// contact shadow can touch it; the composite then visits only those (still in piece order),
+// runs only on tiles some piece touches, and the other tiles get the effect's picture
+// through a plain program.
+#include <array>
+
+#include "kit/lazy_program.h"
+#include "kit/program.h"
+#include "kit/quad.h"
+#include "kit/render_target.h"
+
+namespace debris {
+
+// Texture unit of the tile lists in the composite and tile programs.
+constexpr unsigned kTileListUnit = 6;
+
+// What the lists are worked out from: the newest state and the reach's material terms.
+struct TileListInputs {
+  std::array<unsigned, 4> state{};  // state stages 0..3
+  float aspect = 1.0f;
+  float lastDt = 0.0f;
+  float stretch = 0.0f, expand = 0.0f, flutterAmplitude = 0.0f;  // mStretch, mExpand, mFlutA
+};
+
+class ScreenTiles {
+ public:
+  static constexpr int kTilePixels = 16;
+
+  ScreenTiles();
+  ScreenTiles(const ScreenTiles&) = delete;
+  ScreenTiles& operator=(const ScreenTiles&) = delete;
+  ~ScreenTiles() = default;  // no GL here: release() in Clean
+
+  // Builds the list and plain programs and the tile draw's vertex array when they are unmade;
+  // true when all are there.
+  bool ready();
+  // Drops the programs and leaves them failed, for the debris programs that stand or fall together.
+  void abandon();
+  void release();
+
+  // Works out the lists for a viewport of w x h pixels. False when their table cannot be
+  // made; the composite then visits every piece on every tile.
+  bool list(int w, int h, const kit::Quad& quad, const TileListInputs& in);
+  // Sets the composite's uniforms that read the lists; `listed`: list() succeeded.
+  void setCompositeUniforms(kit::Program& composite, int w, int h, bool listed) const;
+  // Draws into `fbo` with the viewport (x, y, w, h): `composite` (bound, with its uniforms
+  // and textures) over the tiles the lists name pieces for, the effect's picture (the
+  // composite's unit 0) over the others; every tile with `composite` when not `listed`.
+  void draw(kit::Program& composite, unsigned fbo, const int viewport[4], bool listed);
+
+  // The lists, one RGBA32UI texel per tile, for tests.
+  const kit::RenderTarget& table() const { return table_; }
+
+ private:
+  void drawTiles(kit::Program& program, int kind, int w, int h);
+
+  kit::LazyProgram listProgram_, plainProgram_;
+  kit::RenderTarget table_;
+  unsigned vertexArray_ = 0;  // the tile draw has no vertex attributes
+};
+
+}  // namespace debris

@@ -1,0 +1,348 @@
+// The composite's screen tiles on real GL: the tile lists hold every piece a pixel of the tile
+// needs, and the tiled composite draws what the composite visiting every piece draws, for
+// every material.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "debris/materials.h"
+#include "debris/screen_tiles.h"
+#include "glsl_texts.h"
+#include "gl_test_env.h"
+#include "host/host_gl.h"
+#include "host/image_io.h"
+#include "kit/gl.h"
+#include "kit/gl_loader.h"
+#include "kit/program.h"
+#include "kit/quad.h"
+#include "kit/render_target.h"
+#include "reference/debris_reference.h"
+
+namespace {
+
+using ref::DebrisPiece;
+constexpr int kPieces = 96;
+constexpr float kDt = 1.0f / 60.0f;
+// Not a multiple of the tile size: the last column and row of tiles are partial.
+constexpr int kW = 200, kH = 120;
+constexpr float kAspect = static_cast<float>(kW) / static_cast<float>(kH);
+constexpr int kTilesAcross = (kW + 15) / 16, kTilesUp = (kH + 15) / 16;
+
+kit::RenderTarget floatTexture(int w, int h, const std::function<std::array<float, 4>(int, int)>& f) {
+  kit::RenderTarget t;
+  EXPECT_TRUE(t.create(w, h, GL_RGBA32F));
+  std::vector<float> data(static_cast<std::size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::array<float, 4> c = f(x, y);
+      std::copy(c.begin(), c.end(), &data[(static_cast<std::size_t>(y) * w + x) * 4]);
+    }
+  glBindTexture(GL_TEXTURE_2D, t.texture());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_FLOAT, data.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return t;
+}
+
+std::vector<float> readBack(unsigned fbo, int w, int h) {
+  std::vector<float> out(static_cast<std::size_t>(w) * h * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_FLOAT, out.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  return out;
+}
+
+void bindUnits(const std::vector<unsigned>& textures) {
+  for (std::size_t u = 0; u < textures.size(); ++u) {
+    glActiveTexture(GL_TEXTURE0 + static_cast<unsigned>(u));
+    glBindTexture(GL_TEXTURE_2D, textures[u]);
+  }
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void unbindUnits() { bindUnits(std::vector<unsigned>(8, 0u)); }
+
+using Table = std::vector<std::uint32_t>;
+
+bool listed(const Table& table, int tx, int ty, int piece) {
+  return (table[(static_cast<std::size_t>(ty) * kTilesAcross + tx) * 4 + piece / 32] >> (piece % 32)) & 1u;
+}
+
+Table tableOf(const debris::ScreenTiles& tiles) {
+  Table out(static_cast<std::size_t>(kTilesAcross) * kTilesUp * 4);
+  glBindTexture(GL_TEXTURE_2D, tiles.table().texture());
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA_INTEGER, GL_UNSIGNED_INT, out.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return out;
+}
+
+// The composite's projection and reach of a piece, in frame heights, transcribed.
+struct Reach {
+  float cx, cy, ext, sz0;
+};
+
+Reach reachOf(const DebrisPiece& p, const debris::MaterialRow& m) {
+  const float persp = 2.0f / std::max(2.0f + p.z, 0.35f);
+  const float cx = 0.5f * kAspect + (p.posX * kAspect - 0.5f * kAspect) * persp;
+  const float cy = 0.5f + (p.posY - 0.5f) * persp;
+  const float spd = std::hypot(p.velX * kAspect * persp, p.velY * persp);
+  const float sz0 = p.size * persp;
+  const float ext = sz0 * (1.0f + m.mStretch * spd * 8.0f) * (1.0f + m.mExpand) * 1.7f + m.mFlutA * 0.2f +
+                    spd * kDt * 1.5f;
+  return {cx, cy, ext, sz0};
+}
+
+// A failing comparison leaves both pictures for a look.
+void writeFailureImages(const std::string& name, const std::vector<float>& actual, const std::vector<float>& expected) {
+  namespace fs = std::filesystem;
+  const char* root = std::getenv("TARNFX_TEST_OUTPUT");
+  const fs::path dir = (root ? fs::path(root) : fs::current_path() / "test-output") / "debris_tiles";
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  for (const auto& [kind, px] : {std::pair{"actual", &actual}, std::pair{"expected", &expected}}) {
+    host::Image image = host::Image::filled(kW, kH, 0, 0, 0, 0);
+    std::copy(px->begin(), px->end(), image.rgba.begin());
+    std::string error;
+    EXPECT_TRUE(host::writePng((dir / (name + "_" + kind + ".png")).string(), image, &error)) << error;
+  }
+  ADD_FAILURE() << "images written to " << dir.string();
+}
+
+class DebrisTilesGl : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    testenv::context();
+    ASSERT_TRUE(kit::ensureGlLoaded());
+    ASSERT_TRUE(quad_.create());
+    ASSERT_TRUE(everyPiece_.compile(glsl::pass_quad_vertex, glsl::debris_composite));
+    ASSERT_TRUE(tiled_.compile(glsl::debris_tile_vertex, glsl::debris_composite));
+    ASSERT_TRUE(tiles_.ready());
+  }
+  static void TearDownTestSuite() {
+    everyPiece_.release();
+    tiled_.release();
+    tiles_.release();
+    quad_.release();
+  }
+
+  ~DebrisTilesGl() override {
+    for (auto& s : state_) s.release();
+  }
+
+  void upload(std::vector<DebrisPiece> pieces) {
+    pieces.resize(kPieces);
+    for (int st = 0; st < 4; ++st) {
+      state_[st] = floatTexture(kPieces, 1, [&](int x, int) {
+        const float* v = &pieces[static_cast<std::size_t>(x)].posX + st * 4;
+        return std::array<float, 4>{v[0], v[1], v[2], v[3]};
+      });
+    }
+  }
+
+  debris::TileListInputs inputs(int row) const {
+    const debris::MaterialRow& m = debris::kMaterialRows[row];
+    debris::TileListInputs in;
+    for (int s = 0; s < 4; ++s) in.state[s] = state_[s].texture();
+    in.aspect = kAspect;
+    in.lastDt = kDt;
+    in.stretch = m.mStretch;
+    in.expand = m.mExpand;
+    in.flutterAmplitude = m.mFlutA;
+    return in;
+  }
+
+  // The composite of the uploaded pieces over `fx`: visiting every piece on a full-screen
+  // quad (`how` 0), through the tile lists (1), or tile by tile without lists (2).
+  std::vector<float> composite(int row, const kit::RenderTarget& fx, const kit::RenderTarget& atlas, int how) {
+    kit::RenderTarget out;
+    EXPECT_TRUE(out.create(kW, kH, GL_RGBA32F));
+    kit::Program& p = how == 0 ? everyPiece_ : tiled_;
+    const bool useLists = how == 1 && tiles_.list(kW, kH, quad_, inputs(row));
+    const debris::MaterialRow& m = debris::kMaterialRows[row];
+    p.use();
+    const char* samplers[] = {"fxTex", "atlasTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex"};
+    for (int u = 0; u < 6; ++u) p.setInt(samplers[u], u);
+    p.setFloat("lastDt", kDt);
+    p.setFloat("aspect", kAspect);
+    p.setFloat("ptime", 1.25f);
+    for (const auto& u : debris::kCompositeMaterialFloats) p.setFloat(u.name, m.*(u.member));
+    p.setInt("mShape", m.mShape);
+    tiles_.setCompositeUniforms(p, kW, kH, useLists);
+    bindUnits({fx.texture(), atlas.texture(), state_[0].texture(), state_[1].texture(), state_[2].texture(),
+               state_[3].texture()});
+    if (how == 0) {
+      glBindFramebuffer(GL_FRAMEBUFFER, out.framebuffer());
+      glViewport(0, 0, kW, kH);
+      quad_.draw();
+    } else {
+      const int viewport[4] = {0, 0, kW, kH};
+      tiles_.draw(p, out.framebuffer(), viewport, useLists);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    unbindUnits();
+    std::vector<float> px = readBack(out.framebuffer(), kW, kH);
+    out.release();
+    return px;
+  }
+
+  static kit::Quad quad_;
+  static kit::Program everyPiece_, tiled_;
+  static debris::ScreenTiles tiles_;
+  std::array<kit::RenderTarget, 4> state_;
+};
+
+kit::Quad DebrisTilesGl::quad_;
+kit::Program DebrisTilesGl::everyPiece_;
+kit::Program DebrisTilesGl::tiled_;
+debris::ScreenTiles DebrisTilesGl::tiles_;
+
+DebrisPiece piece(float x, float y, float size) {
+  DebrisPiece p;
+  p.posX = x, p.posY = y, p.size = size;
+  p.life = 1.0f, p.lifeS = 1.0f;
+  return p;
+}
+
+// Pieces of every size, speed and depth over the frame, a sixth of them resting near the
+// floor, a few dead or just dead (life below 0.001).
+std::vector<DebrisPiece> mixedPieces() {
+  std::vector<DebrisPiece> pieces;
+  for (int i = 0; i < kPieces; ++i) {
+    const float fi = static_cast<float>(i);
+    DebrisPiece p;
+    p.posX = ref::debrisHash(fi, 1.0f) * 0.6f + 0.3f;
+    p.posY = i % 6 == 0 ? 0.02f + 0.1f * ref::debrisHash(fi, 8.0f) : ref::debrisHash(fi, 2.0f) * 0.7f + 0.25f;
+    p.velX = (ref::debrisHash(fi, 3.0f) - 0.5f) * 4.0f, p.velY = (ref::debrisHash(fi, 4.0f) - 0.5f) * 4.0f;
+    p.life = i % 17 == 0 ? 0.0005f : ref::debrisHash(fi, 5.0f) * 1.1f - 0.1f;
+    p.ang = fi, p.size = 0.003f + 0.03f * ref::debrisHash(fi, 6.0f), p.sd = fi * 1.01f, p.lifeS = 1.0f;
+    p.z = ref::debrisHash(fi, 7.0f) * 2.0f - 1.0f, p.tilt = fi * 0.7f;
+    pieces.push_back(p);
+  }
+  return pieces;
+}
+
+TEST_F(DebrisTilesGl, EveryPixelFindsThePiecesItNeedsInItsTilesList) {
+  const std::vector<DebrisPiece> pieces = mixedPieces();
+  upload(pieces);
+  for (int row = 0; row < debris::kMaterialRowCount; ++row) {
+    const debris::MaterialRow& m = debris::kMaterialRows[row];
+    ASSERT_TRUE(tiles_.list(kW, kH, quad_, inputs(row)));
+    const Table table = tableOf(tiles_);
+    int missing = 0, needless = 0, listings = 0;
+    for (int idx = 0; idx < kPieces; ++idx) {
+      const DebrisPiece& p = pieces[static_cast<std::size_t>(idx)];
+      const Reach r = reachOf(p, m);
+      const float hgt = p.posY - 0.03f;
+      for (int ty = 0; ty < kTilesUp; ++ty)
+        for (int tx = 0; tx < kTilesAcross; ++tx) {
+          // What the composite does with this piece at each pixel of the tile: draw it when
+          // it is alive and within reach, shade the floor below it.
+          bool needed = false, nearly = false;
+          for (int y = 16 * ty; y < std::min(16 * ty + 16, kH); ++y)
+            for (int x = 16 * tx; x < std::min(16 * tx + 16, kW); ++x) {
+              const float u = (static_cast<float>(x) + 0.5f) / kW, v = (static_cast<float>(y) + 0.5f) / kH;
+              const float dx = u * kAspect - r.cx, dy = v - r.cy;
+              const float d = std::sqrt(dx * dx + dy * dy);
+              const float sy = (v - 0.03f) * 5.0f;
+              const bool shades = v < 0.08f && hgt < 0.2f && p.life >= 0.001f;
+              auto shadow = [&](float sx, float sv) {
+                return shades ? 0.5f * std::exp(-(sx * sx + sv * sv) / std::max(2.0f * r.sz0 * r.sz0, 1e-6f) -
+                                                12.0f * std::max(hgt, 0.0f))
+                              : 0.0f;
+              };
+              needed = needed || (p.life > 0.0f && d <= r.ext) || shadow(dx, sy) > 1e-7f;
+              // Within a pixel of the reach, or of a shadow at the cut: either answer is sound.
+              const float px = 1.0f / kH;
+              nearly = nearly || (p.life > 0.0f && d <= r.ext + 1.5f * px) ||
+                       shadow(std::max(std::fabs(dx) - px, 0.0f), std::max(std::fabs(sy) - 5.0f * px, 0.0f)) > 1e-9f;
+            }
+          const bool in = listed(table, tx, ty, idx);
+          listings += in ? 1 : 0;
+          if (needed && !in) {
+            ++missing;
+            ADD_FAILURE() << "row " << row << ": piece " << idx << " missing from tile " << tx << "," << ty;
+          }
+          needless += in && !nearly ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(missing, 0) << "row " << row;
+    // The lists are tight: a piece is listed only where a pixel needs it, up to a pixel's
+    // margin at the reach's rim.
+    EXPECT_EQ(needless, 0) << "row " << row;
+    EXPECT_GT(listings, 0) << "row " << row;
+  }
+}
+
+TEST_F(DebrisTilesGl, TheFloorTilesListEveryPieceWhoseShadowFallsThere) {
+  // Sand dust (row 8): no stretch, expansion or flutter, so still pieces reach 1.7 x their size.
+  const float size = 0.02f;
+  const DebrisPiece high = piece(0.5f, 0.7f, size);  // far above the shadow band
+  const DebrisPiece low = piece(0.2f, 0.06f, size);  // 0.03 above the floor line
+  DebrisPiece dead = low;
+  dead.posX = 0.8f, dead.life = 0.0f;
+  upload({high, low, dead});
+  ASSERT_TRUE(tiles_.list(kW, kH, quad_, inputs(8)));
+  const Table table = tableOf(tiles_);
+  // The shadow spreads wider than the piece: the next tile begins 8 pixels (0.067 frame
+  // heights) from the centre, beyond the reach of 0.034, where the shadow is still
+  // 0.5 * exp(-0.067^2 / (2 size^2) - 12 * 0.03) = 0.001.
+  const int centreTile = static_cast<int>(0.2f * kW) / 16;
+  EXPECT_TRUE(listed(table, centreTile, 0, 1));
+  EXPECT_TRUE(listed(table, centreTile + 1, 0, 1));
+  EXPECT_TRUE(listed(table, centreTile - 1, 0, 1));
+  // Only the bottom row of tiles reaches into the bottom 8 % (9.6 of 120 pixels); above it
+  // only the reach counts, which ends at 0.06 + 0.034 (row 0 of 16 pixels at 120).
+  for (int tx = 0; tx < kTilesAcross; ++tx) {
+    for (int ty = 1; ty < kTilesUp; ++ty) EXPECT_FALSE(listed(table, tx, ty, 1)) << tx << "," << ty;
+    for (int ty = 0; ty < kTilesUp; ++ty) EXPECT_FALSE(listed(table, tx, ty, 2)) << "dead piece " << tx << "," << ty;
+  }
+  // The piece above the band casts nothing there.
+  for (int tx = 0; tx < kTilesAcross; ++tx) EXPECT_FALSE(listed(table, tx, 0, 0)) << tx;
+}
+
+TEST_F(DebrisTilesGl, TiledCompositeDrawsWhatVisitingEveryPieceDraws) {
+  kit::RenderTarget fx = floatTexture(64, 64, [](int x, int y) {
+    const float u = (static_cast<float>(x) + 0.5f) / 64.0f, v = (static_cast<float>(y) + 0.5f) / 64.0f;
+    const float a = std::clamp(1.6f * u - 0.3f, 0.0f, 1.0f);
+    return std::array<float, 4>{a * v, a * 0.5f, a * (1.0f - v), a};
+  });
+  kit::RenderTarget atlas = floatTexture(384, 256, [](int x, int y) {
+    return std::array<float, 4>{static_cast<float>(x) / 384.0f, static_cast<float>(y) / 256.0f, 0.9f, 1.0f};
+  });
+  const std::vector<DebrisPiece> pieces = mixedPieces();
+  upload(pieces);
+  for (int row = 0; row < debris::kMaterialRowCount; ++row) {
+    const std::vector<float> want = composite(row, fx, atlas, 0);
+    const std::vector<float> tiled = composite(row, fx, atlas, 1);
+    const std::vector<float> unlisted = composite(row, fx, atlas, 2);
+    float worst = 0.0f, worstUnlisted = 0.0f;
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < want.size(); ++k) {
+      const float d = std::fabs(tiled[k] - want[k]);
+      if (d > worst) worst = d, at = k / 4;
+      worstUnlisted = std::max(worstUnlisted, std::fabs(unlisted[k] - want[k]));
+    }
+    // The tile quads interpolate uv with a rounding of their own; what that moves stays far
+    // below an 8-bit level, where a piece left out would change the picture by tenths.
+    EXPECT_LT(worst, 1e-3f) << "row " << row << " at " << at % kW << "," << at / kW;
+    EXPECT_LT(worstUnlisted, 1e-3f) << "row " << row;
+    if (worst >= 1e-3f) writeFailureImages("row" + std::to_string(row), tiled, want);
+  }
+  // Most tiles are quiet here: the plain program drew them.
+  ASSERT_TRUE(tiles_.list(kW, kH, quad_, inputs(0)));
+  const Table table = tableOf(tiles_);
+  int quiet = 0;
+  for (std::size_t t = 0; t < table.size(); t += 4) quiet += table[t] == 0 && table[t + 1] == 0 && table[t + 2] == 0;
+  EXPECT_GT(quiet, 0);
+  fx.release();
+  atlas.release();
+}
+
+}  // namespace
