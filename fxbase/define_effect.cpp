@@ -38,7 +38,8 @@ void FXBase::DefineEffect(const std::string& effectText, int studio3D, int autoD
     std::replace(p.displayName.begin(), p.displayName.end(), '_', ' ');
   }
 
-  frameworkParams_.resolve(Params(), frameworkMotion_);
+  frameworkParams_.resolve(Params(), frameworkMotion_,
+                           pointTableConfig_.enabled ? pointTableConfig_.cellParameter : std::string());
 
   AssemblySwitches switches;
   switches.genericInertia = genericInertia_;
@@ -47,6 +48,7 @@ void FXBase::DefineEffect(const std::string& effectText, int studio3D, int autoD
   SetFragmentShader(assembleMainText(effectText, switches));
   if (preConfig_.enabled) preText_ = assemblePreText(effectText);
   if (stateConfig_.enabled) stateText_ = assembleStateText(effectText);
+  if (pointTableConfig_.enabled) pointsText_ = assemblePointsText(effectText);
 }
 
 }  // namespace fx

@@ -9,7 +9,7 @@ float valueAt(const kit::ParamList& params, int index) {
 }
 }  // namespace
 
-void FrameworkParams::resolve(const kit::ParamList& params, bool withMotion) {
+void FrameworkParams::resolve(const kit::ParamList& params, bool withMotion, const std::string& pointCell) {
   motion_.reset();
   if (withMotion) {
     motion_ = Motion{params.find("Motion_Mode"), params.find("Motion"), params.find("Motion_Sens"),
@@ -26,6 +26,7 @@ void FrameworkParams::resolve(const kit::ParamList& params, bool withMotion) {
   lumaKey_ = params.find("Luma_Key");
   renderScale_ = params.find("Render_Scale");
   delay_ = params.find("Delay");
+  pointCell_ = pointCell.empty() ? -1 : params.find(pointCell.c_str());
 }
 
 FrameSettings FrameworkParams::read(const kit::ParamList& params) const {
@@ -45,6 +46,7 @@ FrameSettings FrameworkParams::read(const kit::ParamList& params) const {
   s.lumaKey = valueAt(params, lumaKey_);
   s.renderScale = valueAt(params, renderScale_);
   if (delay_ >= 0) s.delay = valueAt(params, delay_);
+  if (pointCell_ >= 0) s.pointCell = valueAt(params, pointCell_);
   return s;
 }
 

@@ -4,6 +4,7 @@
 // its start into one FrameSettings value. Their defaults live where DefineEffect registers
 // them, and nowhere else.
 #include <optional>
+#include <string>
 
 #include "kit/params.h"
 
@@ -30,13 +31,15 @@ struct FrameSettings {
   float lumaKey = 0.0f;     // `Luma_Key`
   float renderScale = 0.0f; // `Render_Scale`
   std::optional<float> delay;  // the effect's own `Delay`, when it has one
+  std::optional<float> pointCell;  // the grid pitch of the effect's point table, when it asked for one
 };
 
 class FrameworkParams {
  public:
   // Finds each parameter by its name (the first of that name); the motion controls only
-  // when the framework registered them.
-  void resolve(const kit::ParamList& params, bool withMotion);
+  // when the framework registered them; `pointCell` names the effect's parameter that holds
+  // the grid pitch of its point table (empty: none).
+  void resolve(const kit::ParamList& params, bool withMotion, const std::string& pointCell);
   FrameSettings read(const kit::ParamList& params) const;
 
  private:
@@ -45,7 +48,7 @@ class FrameworkParams {
   };
   std::optional<Motion> motion_;
   int debris_ = -1, collide_ = -1, ground_ = -1, material_ = -1, edgeSmooth_ = -1, inertia_ = -1, scope_ = -1,
-      maskSource_ = -1, lumaKey_ = -1, renderScale_ = -1, delay_ = -1;
+      maskSource_ = -1, lumaKey_ = -1, renderScale_ = -1, delay_ = -1, pointCell_ = -1;
 };
 
 }  // namespace fx

@@ -42,14 +42,23 @@ void FXBase::EnableState(float scale, int iterations) {
   stateConfig_.iterations = iterations;
 }
 
+void FXBase::EnablePointTable(const std::string& cellParameter, float referenceHeight) {
+  pointTableConfig_.enabled = true;
+  pointTableConfig_.cellParameter = cellParameter;
+  pointTableConfig_.referenceHeight = referenceHeight;
+}
+
 ffgl::FFResult FXBase::Init() {
   timer_.attach();
   const std::string passVertex = glsl::pass_quad_vertex;
   memory_.configure(historyConfig_, preConfig_, stateConfig_);
+  pointTable_.configure(pointTableConfig_);
   const bool ok = mask_.compileMaskAndBlur(passVertex) &&
                   (!frameworkMotion_ || motion_.compile(passVertex)) &&
                   (!stateConfig_.enabled || memory_.compileState(MainVertexText(), ComposeFragment(stateText_))) &&
                   (!preConfig_.enabled || memory_.compilePre(MainVertexText(), ComposeFragment(preText_))) &&
+                  (!pointTableConfig_.enabled ||
+                   pointTable_.compile(MainVertexText(), ComposeFragment(pointsText_))) &&
                   (historyConfig_.count <= 0 || memory_.compileInputCopy(passVertex)) &&
                   physics_.compilePhysics(passVertex) && stabiliser_.compile(passVertex) &&
                   mask_.compileSmoothing(passVertex) &&
@@ -63,6 +72,7 @@ void FXBase::Clean() {
   physics_.release();
   stabiliser_.release();
   memory_.release();
+  pointTable_.release();
   debris_.release();
   copyProgram_.release();
   scaled_.release();

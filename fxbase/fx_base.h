@@ -14,6 +14,7 @@
 #include "fields/physics_field.h"
 #include "fxbase/frame_settings.h"
 #include "fxbase/memory_passes.h"
+#include "fxbase/point_table.h"
 #include "kit/lazy_program.h"
 #include "kit/plugin.h"
 #include "pass/frame_context.h"
@@ -48,6 +49,11 @@ class FXBase : public kit::Plugin {
   void EnableHistory(int count, float scale = 0.5f, double interval = 0.1);
   void EnablePre(float scale = 0.5f, long pixelCap = 1036800, int fixedW = 0, int fixedH = 0);
   void EnableState(float scale = 1.0f, int iterations = 1);
+  // A point table for the main pass (fxbase/point_table.h): the effect's text defines
+  // `vec4 fxPoint(vec2 id)` for grid cell id and its main reads `fxPointAt(id)`. The grid
+  // pitch is the value of `cellParameter` in pixels of a picture `referenceHeight` pixels
+  // high. Call before DefineEffect.
+  void EnablePointTable(const std::string& cellParameter, float referenceHeight);
 
   ffgl::FFResult Init() override;
   // One frame, in this order: begin, stabilisation, fields, memory, the main target and the
@@ -79,6 +85,7 @@ class FXBase : public kit::Plugin {
   void RunFields(const FrameSettings& settings);
   void RunMemory(const FrameSettings& settings);
   MainTarget ChooseMainTarget(const FrameSettings& settings);
+  void RunPointTable(const MainTarget& target, const FrameSettings& settings);
   void RunMainPass(const MainTarget& target);
   void RunBlitOrDebris(const MainTarget& target, const FrameSettings& settings);
   void EndFrame();
@@ -88,11 +95,12 @@ class FXBase : public kit::Plugin {
   bool studio3D_ = false;
   bool frameworkMotion_ = false;
   bool genericInertia_ = false;
-  std::string preText_, stateText_;
+  std::string preText_, stateText_, pointsText_;
   FrameworkParams frameworkParams_;
   HistoryConfig historyConfig_;
   PreConfig preConfig_;
   StateConfig stateConfig_;
+  PointTableConfig pointTableConfig_;
 
   // GL objects, made in Init and Render, released in Clean.
   fields::MaskField mask_;
@@ -100,6 +108,7 @@ class FXBase : public kit::Plugin {
   fields::PhysicsField physics_;
   fields::InputStabiliser stabiliser_;
   MemoryPasses memory_;
+  PointTable pointTable_;
   debris::DebrisStage debris_;
   kit::LazyProgram copyProgram_;
   pass::PoolHolder scaled_;

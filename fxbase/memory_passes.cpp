@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "fxbase/effect_pass_uniforms.h"
 #include "glsl_texts.h"
 #include "kit/gl.h"
 #include "pass/draw_pass.h"
@@ -95,27 +96,13 @@ bool MemoryPasses::ensurePreTarget(const pass::PixelSize& size) {
   return false;
 }
 
-void MemoryPasses::sendFieldUniforms(kit::Program& program, const pass::FrameContext& frame, const MemoryInputs& inputs,
-                                     const kit::StandardUniforms& uniforms, float resolutionW,
-                                     float resolutionH) {
-  uniforms.send(program);
-  program.setVec2("resolution", resolutionW, resolutionH);
-  pass::setSampler(program, units::kInput);
-  program.setVec2("maxUV", frame.maxU, frame.maxV);
-  pass::setSampler(program, units::kMask);
-  program.setVec2("fieldTexel", frame.fieldTexelX(), frame.fieldTexelY());
-  program.setFloat("beatClock", frame.beatClock);
-  if (inputs.motionTexture) pass::setSampler(program, units::kMotion);
-  pass::setSampler(program, units::kPhys);
-}
-
 void MemoryPasses::runPre(const pass::FrameContext& frame, const kit::Quad& quad, const MemoryInputs& inputs,
                           const kit::StandardUniforms& uniforms) {
   if (!pre_.enabled || !preProgram_.valid()) return;
   if (!ensurePreTarget(preSize(frame.render.width, frame.render.height, pre_))) return;
   preProgram_.use();
-  sendFieldUniforms(preProgram_, frame, inputs, uniforms, static_cast<float>(frame.render.width),
-                    static_cast<float>(frame.render.height));
+  sendEffectPassUniforms(preProgram_, frame, inputs.motionTexture != 0, uniforms,
+                         static_cast<float>(frame.render.width), static_cast<float>(frame.render.height));
   setTexel(preProgram_, "preTexel", preSize_);
   // Not cleared: the draw covers every texel.
   pass::drawPass(quad, preTarget_,
@@ -154,8 +141,8 @@ void MemoryPasses::runState(const pass::FrameContext& frame, const kit::Quad& qu
   for (int i = 0; i < state_.iterations; ++i) {
     stateProgram_.use();
     stateProgram_.setInt("stateIter", i);
-    sendFieldUniforms(stateProgram_, frame, inputs, uniforms, static_cast<float>(frame.viewport[2]),
-                      static_cast<float>(frame.viewport[3]));
+    sendEffectPassUniforms(stateProgram_, frame, inputs.motionTexture != 0, uniforms,
+                           static_cast<float>(frame.viewport[2]), static_cast<float>(frame.viewport[3]));
     pass::setSampler(stateProgram_, units::kState);
     setTexel(stateProgram_, "stateTexel", stateSize_);
     stateProgram_.setFloat("stateDt", stateClock_.dt());

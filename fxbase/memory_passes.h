@@ -58,9 +58,6 @@ class MemoryPasses {
   bool echoRingExists() const { return echoSize_.width > 0; }
   bool preTargetExists() const { return pre_.enabled && preSize_.width > 0 && preTarget_.valid(); }
   bool statePairExists() const { return state_.enabled && stateSize_.width > 0 && statePair_.valid(); }
-  // Framework inputs shared by the pre and state programs, after the kit's uniforms.
-  void sendFieldUniforms(kit::Program& program, const pass::FrameContext& frame, const MemoryInputs& inputs,
-                         const kit::StandardUniforms& uniforms, float resolutionW, float resolutionH);
 
   HistoryConfig history_;
   PreConfig pre_;

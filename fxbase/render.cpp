@@ -1,5 +1,7 @@
 // One frame: analysis fields, memory passes, the effect's main pass, the upscaling blit or
 // debris, in that order, each group timed by the pass timer.
+#include <limits>
+
 #include "debris/debris_frame.h"
 #include "debris/materials.h"
 #include "fields/field_rules.h"
@@ -26,6 +28,7 @@ ffgl::FFResult FXBase::Render(const kit::HostFrame& host) {
   RunFields(settings);
   RunMemory(settings);
   const MainTarget target = ChooseMainTarget(settings);
+  RunPointTable(target, settings);
   RunMainPass(target);
   RunBlitOrDebris(target, settings);
   EndFrame();
@@ -120,6 +123,22 @@ FXBase::MainTarget FXBase::ChooseMainTarget(const FrameSettings& settings) {
   return {};
 }
 
+void FXBase::RunPointTable(const MainTarget& target, const FrameSettings& settings) {
+  if (!pointTableConfig_.enabled) return;
+  // The table is made for the resolution the main program sees.
+  kit::StandardUniforms uniforms = Uniforms();
+  if (target.target) {
+    uniforms.width = static_cast<float>(target.target->width());
+    uniforms.height = static_cast<float>(target.target->height());
+  }
+  PointTableInputs inputs;
+  inputs.maskTexture = fields_.maskHistory.newest().texture();
+  inputs.motionTexture = frameworkMotion_ ? fields_.motion.newest().texture() : 0;
+  inputs.physTexture = fields_.phys.newest().texture();
+  pointTable_.run(frame_, ScreenQuad(), inputs, uniforms,
+                  settings.pointCell.value_or(std::numeric_limits<float>::quiet_NaN()));
+}
+
 void FXBase::RunMainPass(const MainTarget& target) {
   const pass::FrameContext& f = frame_;
   const kit::RenderTarget* internal = target.target;
@@ -164,9 +183,11 @@ void FXBase::RunMainPass(const MainTarget& target) {
   };
   pass::bindTextures(textures);
   memory_.bindForMain(main, f);
+  pointTable_.bindForMain(main);
   BeforeMainDraw();
   ScreenQuad().draw();
   AfterMainDraw();
+  pointTable_.unbindForMain();
   memory_.unbindForMain();
   pass::unbindTextures(textures);
   if (internal) glBindFramebuffer(GL_FRAMEBUFFER, f.hostFbo);

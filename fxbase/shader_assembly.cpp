@@ -42,8 +42,8 @@ std::string replaceAll(std::string text, std::string_view from, std::string_view
 
 const char* bit(bool on) { return on ? "1" : "0"; }
 
-// Pre and state programs share the declarations effect code may touch, without the
-// main program's inertia inputs.
+// Pre, state and point-table programs share the declarations effect code may touch,
+// without the main program's inertia inputs.
 std::string memoryPassText(const char* define, const std::string& effectText, const char* entry) {
   std::string body = shaders::commonLibraryText();
   body += replaceFirst(effectText, kEffectMain, "void fxUnusedMainTarn()");
@@ -106,6 +106,10 @@ std::string assemblePreText(const std::string& effectText) {
 
 std::string assembleStateText(const std::string& effectText) {
   return memoryPassText("FX_STATE", effectText, shaders::wrapperStateText());
+}
+
+std::string assemblePointsText(const std::string& effectText) {
+  return memoryPassText("FX_POINTS", effectText, shaders::wrapperPointsText());
 }
 
 }  // namespace fx

@@ -21,5 +21,6 @@ std::string safeMathRewrite(std::string text);
 std::string assembleMainText(const std::string& effectText, const AssemblySwitches& switches);
 std::string assemblePreText(const std::string& effectText);
 std::string assembleStateText(const std::string& effectText);
+std::string assemblePointsText(const std::string& effectText);
 
 }  // namespace fx

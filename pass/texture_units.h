@@ -14,6 +14,7 @@ struct Sampler {
 namespace units {
 inline constexpr Sampler kInput{"inputTexture", 0};
 inline constexpr Sampler kMask{"maskField", 1};
+inline constexpr Sampler kPointTable{"fxPointTable", 2};
 inline constexpr Sampler kMotion{"motionField", 3};
 inline constexpr Sampler kPre{"preTex", 4};
 inline constexpr Sampler kPhys{"physField", 5};
@@ -25,8 +26,9 @@ inline constexpr Sampler kInertia{"inertiaField", 15};
 
 // Every entry above.
 inline constexpr Sampler kFrameworkSamplers[] = {
-    units::kInput, units::kMask,    units::kMotion,   units::kPre,     units::kPhys,    units::kReveal,
-    units::kState, units::kEcho[0], units::kEcho[1], units::kEcho[2], units::kEcho[3], units::kInertia,
+    units::kInput,   units::kMask,    units::kPointTable, units::kMotion,  units::kPre,
+    units::kPhys,    units::kReveal,  units::kState,      units::kEcho[0], units::kEcho[1],
+    units::kEcho[2], units::kEcho[3], units::kInertia,
 };
 
 // Points `sampler` of the program in use at its unit.

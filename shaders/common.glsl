@@ -26,6 +26,8 @@ uniform vec4 echoAge;
 uniform int echoCount;
 uniform sampler2D preTex;
 uniform vec2 preTexel;
+uniform sampler2D fxPointTable; // one texel per grid cell, from the effect's fxPoint
+uniform vec2 fxPointOrigin;     // the grid cell of the table's first texel
 
 // Every accessor clamps, so reads beyond the picture repeat its edge.
 vec2 fxClampUV(vec2 p) { return clamp(p, vec2(0.0), vec2(1.0)); }
@@ -48,6 +50,13 @@ ivec2 fxCellIndex(vec2 p, ivec2 size) {
 }
 vec4 stateCell(vec2 p) { return texelFetch(stateTex, fxCellIndex(p, textureSize(stateTex, 0)), 0); }
 vec4 preCell(vec2 p) { return texelFetch(preTex, fxCellIndex(p, textureSize(preTex, 0)), 0); }
+
+// What the effect's fxPoint gave for grid cell id this frame. A cell beyond the table (only
+// a displacement beyond the inertia stage's reach asks for one) reads the nearest entry.
+vec4 fxPointAt(vec2 id) {
+    ivec2 last = textureSize(fxPointTable, 0) - ivec2(1);
+    return texelFetch(fxPointTable, clamp(ivec2(id - fxPointOrigin), ivec2(0), last), 0);
+}
 
 // Past frames, newest first; every index beyond 2 reads the oldest.
 vec4 echoAt(int i, vec2 p) {

@@ -13,5 +13,6 @@ const char* safeMathText() { return glsl::shaders_safe_math; }
 const char* wrapperMainText() { return glsl::shaders_wrapper_main; }
 const char* wrapperPreText() { return glsl::shaders_wrapper_pre; }
 const char* wrapperStateText() { return glsl::shaders_wrapper_state; }
+const char* wrapperPointsText() { return glsl::shaders_wrapper_points; }
 
 }  // namespace shaders

@@ -16,5 +16,7 @@ const char* wrapperMainText();
 // Entry points of the pre and state programs: fxPre / fxState, clamped to a finite range.
 const char* wrapperPreText();
 const char* wrapperStateText();
+// Entry point of the point-table program: fxPoint of the grid cell of each texel.
+const char* wrapperPointsText();
 
 }  // namespace shaders

@@ -214,4 +214,11 @@ INSTANTIATE_TEST_SUITE_P(
                                      shaders::wrapperStateText()}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
+// The point-table program is made like them, around its own entry.
+INSTANTIATE_TEST_SUITE_P(
+    PointTable, MemoryPassText,
+    ::testing::Values(MemoryPassCase{"Points", fx::assemblePointsText, "#define FX_POINTS 1",
+                                     shaders::wrapperPointsText()}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
 }  // namespace

@@ -1,0 +1,30 @@
+#pragma once
+// Where an effect's point table lies (no GL): one texel per grid cell, covering every cell
+// the main pass can ask for at its resolution and grid pitch.
+namespace fx {
+
+// How far beyond each edge of the picture, as a share of it, the main pass can look: past
+// the inertia stage's largest displacement (0.02 of the picture per unit of Inertia, which
+// goes up to 2).
+constexpr double kPointTableReach = 0.05;
+// Texels per side at most (a pitch far below any sensible cell size asks for more).
+constexpr int kMaxPointTableSide = 8192;
+
+struct PointTableLayout {
+  int width = 1, height = 1;     // texels
+  int originX = 0, originY = 0;  // the grid cell of texel (0, 0)
+  bool operator==(const PointTableLayout& o) const {
+    return width == o.width && height == o.height && originX == o.originX && originY == o.originY;
+  }
+  bool operator!=(const PointTableLayout& o) const { return !(*this == o); }
+};
+
+// `resolutionW` x `resolutionH`: the main program's `resolution`. `cell`: the grid pitch in
+// pixels of a picture `referenceHeight` pixels high, so cell / referenceHeight in P units
+// (the picture's height is 1). The table spans the cells of every P-space point within
+// kPointTableReach of the picture, widened by the 4 x 4 block of cells (one below, two
+// above) that a pixel's own cell reads around it, and by one cell on each side for rounding.
+// A pitch that is not a positive finite number gets a single texel.
+PointTableLayout pointTableLayout(float resolutionW, float resolutionH, float cell, float referenceHeight);
+
+}  // namespace fx
