@@ -10,6 +10,8 @@ namespace {
 constexpr int kStudio3DOffered = 1;
 constexpr int kAutoDebrisRow = 6;
 constexpr int kScopeFullFrame = 2;
+// `Cell` counts pixels of a picture this high (the shader's grid pitch is Cell / 1080.0).
+constexpr float kCellReferenceHeight = 1080.0f;
 }  // namespace
 
 IMAG_Nodeweave::IMAG_Nodeweave() {
@@ -22,6 +24,8 @@ IMAG_Nodeweave::IMAG_Nodeweave() {
   AddRangeParam("Fill", 0.0f, 1.0f, 0.5f);
   AddRangeParam("Volume_3D", 0.0f, 1.0f, 0.0f);
   AddRangeParam("Mix", 0.0f, 1.0f, 1.0f);
+  // The grid points are worked out once per cell and frame, not by every pixel near them.
+  EnablePointTable("Cell", kCellReferenceHeight);
   DefineEffect(glsl::effects_nodeweave, kStudio3DOffered, kAutoDebrisRow, kScopeFullFrame);
 }
 

@@ -115,20 +115,26 @@ float segD(vec2 p, vec2 a, vec2 b)
     return length(pa - ba * h);
 }
 
-// Slow wobble of a grid point: its x swing follows the row, its y swing the column.
-vec2 ptWobble(vec2 id) { return 0.1 * vec2(sin(0.7 * time + id.y), cos(0.6 * time + id.x)); }
-
-// Jittered point of cell id with a given wobble, in P space.
-vec2 ptPlace(vec2 id, vec2 wobble, float cs)
+// Jittered point of cell id in P space, with its slow wobble: the x swing follows the row,
+// the y swing the column.
+vec2 ptPos(vec2 id, float cs)
 {
+    vec2 wobble = 0.1 * vec2(sin(0.7 * time + id.y), cos(0.6 * time + id.x));
     return (id + 0.5 + (hash22(1.3 * id) - 0.5) * 0.8 + wobble) * cs;
 }
-
-vec2 ptPos(vec2 id, float cs) { return ptPlace(id, ptWobble(id), cs); }
 
 float ptOn(vec2 id, float cs)
 {
     return step(0.5, maskAt(toUV(ptPos(id, cs)))) * step(hash21(2.1 * id), Density);
+}
+
+// The point table's entry for cell id: the point's P-space position, then 1 when it is
+// active, else 0. Worked out once per cell and frame, before the main pass.
+vec4 fxPoint(vec2 id)
+{
+    float cs = Cell / 1080.0;
+    vec2 p = ptPos(id, cs);
+    return vec4(p, step(0.5, maskAt(toUV(p))) * step(hash21(2.1 * id), Density), 0.0);
 }
 
 // Strength of the link from p to p2 at P: nothing when p2 is off or farther than maxLen,
@@ -171,23 +177,15 @@ void main()
     float dt = 0.0;
     vec2 id0 = floor(P / cs);
 
-    // The wobble of a table entry depends on its row (x) and column (y) only: four pairs of
-    // sin/cos serve all sixteen points.
-    vec2 wob[4];
-    for (int k = 0; k < 4; k++) {
-        wob[k] = ptWobble(id0 + vec2(float(k - 1)));
-    }
-
-    // Every point of the 4x4 cells from id0 - 1 to id0 + 2, worked out once: the 3x3 ring of
-    // dots and the +x, +y and diagonal links of each ring point all come from this table.
+    // Every point of the 4x4 cells from id0 - 1 to id0 + 2, from the point table: the 3x3 ring
+    // of dots and the +x, +y and diagonal links of each ring point all come from these.
     vec2 pp[16];
     float pon[16];
     for (int r = 0; r < 4; r++) {
         for (int c = 0; c < 4; c++) {
-            vec2 id = id0 + vec2(float(c - 1), float(r - 1));
-            vec2 p = ptPlace(id, vec2(wob[r].x, wob[c].y), cs);
-            pp[r * 4 + c] = p;
-            pon[r * 4 + c] = step(0.5, maskAt(toUV(p))) * step(hash21(2.1 * id), Density);
+            vec4 t = fxPointAt(id0 + vec2(float(c - 1), float(r - 1)));
+            pp[r * 4 + c] = t.xy;
+            pon[r * 4 + c] = t.z;
         }
     }
 

@@ -113,6 +113,7 @@ std::string fragmentText(const Request& r) {
     case Program::Main: return text + fx::assembleMainText(r.effect, r.switches);
     case Program::Pre: return text + fx::assemblePreText(r.effect);
     case Program::State: return text + fx::assembleStateText(r.effect);
+    case Program::Points: return text + fx::assemblePointsText(r.effect);
   }
   return text;
 }

@@ -26,7 +26,7 @@ struct Texture {
   bool nearest = false;
 };
 
-enum class Program { Main, Pre, State };
+enum class Program { Main, Pre, State, Points };
 
 struct Request {
   std::string effect;                  // an effect text with its own `void main()`
