@@ -138,27 +138,28 @@ vec4 fxPoint(vec2 id)
 }
 
 // Strength of the link from p to p2 at P: nothing when p2 is off or farther than maxLen,
-// else a line fading out by lineOut from its centre, weaker the longer it is.
-float nwLink(vec2 P, vec2 p, vec2 p2, float on2, float maxLen, float lineOut)
+// else a line fading out by lineOut from its centre, weaker the longer it is. Written without
+// branches, and with the reciprocals 0.5 / maxLen and 1 / lineOut worked out once per pixel:
+// every pixel evaluates all 27 links, so their divisions are what they cost.
+float nwLink(vec2 P, vec2 p, vec2 p2, float on2, float maxLen, float halfPerLen, float perLineOut)
 {
-    if (on2 < 0.5) return 0.0;
     float L2 = length(p2 - p);
-    if (L2 > maxLen) return 0.0;
-    float w = 1.0 - 0.5 * L2 / maxLen;
-    return (1.0 - smoothstep(0.0, lineOut, segD(P, p, p2))) * w;
+    float w = on2 * (L2 <= maxLen ? 1.0 - L2 * halfPerLen : 0.0);
+    float t = clamp(segD(P, p, p2) * perLineOut, 0.0, 1.0);
+    return (1.0 - t * t * (3.0 - 2.0 * t)) * w;
 }
 
 // Table entry j of the ring: its dot, then its links towards +x (j + 1), +y (j + 4) and the
 // rising diagonal (j + 5), when the point is on.
-void nwNode(vec2 P, vec2 pp[16], float pon[16], int j, float dotIn, float dotOut, float lineOut, float maxLen,
-            inout float dt, inout float ln)
+void nwNode(vec2 P, vec2 pp[16], float pon[16], int j, float dotIn, float dotOut, float maxLen, float halfPerLen,
+            float perLineOut, inout float dt, inout float ln)
 {
     if (pon[j] < 0.5) return;
     vec2 p = pp[j];
     dt = max(dt, 1.0 - smoothstep(dotIn, dotOut, length(P - p)));
-    ln = max(ln, nwLink(P, p, pp[j + 1], pon[j + 1], maxLen, lineOut));
-    ln = max(ln, nwLink(P, p, pp[j + 4], pon[j + 4], maxLen, lineOut));
-    ln = max(ln, nwLink(P, p, pp[j + 5], pon[j + 5], maxLen, lineOut));
+    ln = max(ln, nwLink(P, p, pp[j + 1], pon[j + 1], maxLen, halfPerLen, perLineOut));
+    ln = max(ln, nwLink(P, p, pp[j + 4], pon[j + 4], maxLen, halfPerLen, perLineOut));
+    ln = max(ln, nwLink(P, p, pp[j + 5], pon[j + 5], maxLen, halfPerLen, perLineOut));
 }
 
 void main()
@@ -191,19 +192,20 @@ void main()
 
     float dotIn = 1.2 * px;
     float dotOut = 2.2 * px;
-    float lineOut = 0.9 * px;
+    float perLineOut = 1.0 / (0.9 * px);
     float maxLen = Link * cs;
+    float halfPerLen = 0.5 / maxLen;
     // The 3x3 ring of points around the pixel's cell, oy outer, ox inner. Written out with
     // constant indices so that the table stays in registers.
-    nwNode(P, pp, pon, 0, dotIn, dotOut, lineOut, maxLen, dt, ln);
-    nwNode(P, pp, pon, 1, dotIn, dotOut, lineOut, maxLen, dt, ln);
-    nwNode(P, pp, pon, 2, dotIn, dotOut, lineOut, maxLen, dt, ln);
-    nwNode(P, pp, pon, 4, dotIn, dotOut, lineOut, maxLen, dt, ln);
-    nwNode(P, pp, pon, 5, dotIn, dotOut, lineOut, maxLen, dt, ln);
-    nwNode(P, pp, pon, 6, dotIn, dotOut, lineOut, maxLen, dt, ln);
-    nwNode(P, pp, pon, 8, dotIn, dotOut, lineOut, maxLen, dt, ln);
-    nwNode(P, pp, pon, 9, dotIn, dotOut, lineOut, maxLen, dt, ln);
-    nwNode(P, pp, pon, 10, dotIn, dotOut, lineOut, maxLen, dt, ln);
+    nwNode(P, pp, pon, 0, dotIn, dotOut, maxLen, halfPerLen, perLineOut, dt, ln);
+    nwNode(P, pp, pon, 1, dotIn, dotOut, maxLen, halfPerLen, perLineOut, dt, ln);
+    nwNode(P, pp, pon, 2, dotIn, dotOut, maxLen, halfPerLen, perLineOut, dt, ln);
+    nwNode(P, pp, pon, 4, dotIn, dotOut, maxLen, halfPerLen, perLineOut, dt, ln);
+    nwNode(P, pp, pon, 5, dotIn, dotOut, maxLen, halfPerLen, perLineOut, dt, ln);
+    nwNode(P, pp, pon, 6, dotIn, dotOut, maxLen, halfPerLen, perLineOut, dt, ln);
+    nwNode(P, pp, pon, 8, dotIn, dotOut, maxLen, halfPerLen, perLineOut, dt, ln);
+    nwNode(P, pp, pon, 9, dotIn, dotOut, maxLen, halfPerLen, perLineOut, dt, ln);
+    nwNode(P, pp, pon, 10, dotIn, dotOut, maxLen, halfPerLen, perLineOut, dt, ln);
 
     col = mix(col, 0.8 * lc, ln);
     col = mix(col, 0.6 * lc, dt);
