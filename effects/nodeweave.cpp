@@ -26,6 +26,8 @@ IMAG_Nodeweave::IMAG_Nodeweave() {
   AddRangeParam("Mix", 0.0f, 1.0f, 1.0f);
   // The grid points are worked out once per cell and frame, not by every pixel near them.
   EnablePointTable("Cell", kCellReferenceHeight);
+  // The relief light of the finishing step does nothing at Volume_3D 0, the default.
+  AddRestSwitch("Volume_3D", "FX_VOLUME_3D");
   DefineEffect(glsl::effects_nodeweave, kStudio3DOffered, kAutoDebrisRow, kScopeFullFrame);
 }
 

@@ -94,12 +94,18 @@ vec2 vor(vec2 q)
 }
 
 // Last step of every IMAG effect: relief light, blend with the untouched source by Mix,
-// and hand back a guarded premultiplied colour.
+// and hand back a guarded premultiplied colour. FX_VOLUME_3D is 0 in the framework's lean
+// program, drawn only while Volume_3D is at most 0.001, where vol3D gives back its colour.
 vec4 finish(vec3 col, float alpha, vec2 uv)
 {
     vec4 o = srcPM(uv);
     vec3 orig = o.a > 0.0001 ? o.rgb / o.a : vec3(0.0);
-    vec3 c = mix(orig, clamp(vol3D(clamp(col, 0.0, 1.0), uv, Volume_3D), 0.0, 1.0), Mix);
+#if FX_VOLUME_3D
+    vec3 lit = vol3D(clamp(col, 0.0, 1.0), uv, Volume_3D);
+#else
+    vec3 lit = clamp(col, 0.0, 1.0);
+#endif
+    vec3 c = mix(orig, clamp(lit, 0.0, 1.0), Mix);
     float aa = mix(o.a, clamp(alpha, 0.0, 1.0), Mix);
     return safePM(vec4(c * aa, aa));
 }

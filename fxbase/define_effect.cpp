@@ -38,17 +38,23 @@ void FXBase::DefineEffect(const std::string& effectText, int studio3D, int autoD
     std::replace(p.displayName.begin(), p.displayName.end(), '_', ' ');
   }
 
-  frameworkParams_.resolve(Params(), frameworkMotion_,
-                           pointTableConfig_.enabled ? pointTableConfig_.cellParameter : std::string());
+  if (pointTableConfig_.enabled) effectParams_.pointCell = pointTableConfig_.cellParameter;
+  frameworkParams_.resolve(Params(), frameworkMotion_, effectParams_);
 
   AssemblySwitches switches;
   switches.genericInertia = genericInertia_;
   switches.make3D = studio3D_;
   switches.motionReveal = frameworkMotion_;
-  SetFragmentShader(assembleMainText(effectText, switches));
-  if (preConfig_.enabled) preText_ = assemblePreText(effectText);
-  if (stateConfig_.enabled) stateText_ = assembleStateText(effectText);
-  if (pointTableConfig_.enabled) pointsText_ = assemblePointsText(effectText);
+  SetFragmentShader(assembleMainText(effectText, switches, RestSwitches{restSwitches_, false}));
+  if (studio3D_ || frameworkMotion_ || !restSwitches_.empty()) {
+    AssemblySwitches lean = switches;
+    lean.make3D = false;
+    lean.motionReveal = false;
+    leanFragment_ = ComposeFragment(assembleMainText(effectText, lean, RestSwitches{restSwitches_, true}));
+  }
+  if (preConfig_.enabled) preText_ = assemblePreText(effectText, restSwitches_);
+  if (stateConfig_.enabled) stateText_ = assembleStateText(effectText, restSwitches_);
+  if (pointTableConfig_.enabled) pointsText_ = assemblePointsText(effectText, restSwitches_);
 }
 
 }  // namespace fx

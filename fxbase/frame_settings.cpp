@@ -9,7 +9,7 @@ float valueAt(const kit::ParamList& params, int index) {
 }
 }  // namespace
 
-void FrameworkParams::resolve(const kit::ParamList& params, bool withMotion, const std::string& pointCell) {
+void FrameworkParams::resolve(const kit::ParamList& params, bool withMotion, const EffectParamNames& effect) {
   motion_.reset();
   if (withMotion) {
     motion_ = Motion{params.find("Motion_Mode"), params.find("Motion"), params.find("Motion_Sens"),
@@ -26,7 +26,10 @@ void FrameworkParams::resolve(const kit::ParamList& params, bool withMotion, con
   lumaKey_ = params.find("Luma_Key");
   renderScale_ = params.find("Render_Scale");
   delay_ = params.find("Delay");
-  pointCell_ = pointCell.empty() ? -1 : params.find(pointCell.c_str());
+  studio3D_ = params.find("Studio_3D");
+  pointCell_ = effect.pointCell.empty() ? -1 : params.find(effect.pointCell.c_str());
+  restSwitches_.clear();
+  for (const std::string& name : effect.restSwitches) restSwitches_.push_back(params.find(name.c_str()));
 }
 
 FrameSettings FrameworkParams::read(const kit::ParamList& params) const {
@@ -46,7 +49,11 @@ FrameSettings FrameworkParams::read(const kit::ParamList& params) const {
   s.lumaKey = valueAt(params, lumaKey_);
   s.renderScale = valueAt(params, renderScale_);
   if (delay_ >= 0) s.delay = valueAt(params, delay_);
+  if (studio3D_ >= 0) s.studio3D = valueAt(params, studio3D_);
   if (pointCell_ >= 0) s.pointCell = valueAt(params, pointCell_);
+  for (int index : restSwitches_) {
+    s.effectPartsRest = s.effectPartsRest && index >= 0 && valueAt(params, index) <= 0.001f;
+  }
   return s;
 }
 

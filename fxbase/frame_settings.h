@@ -5,6 +5,7 @@
 // them, and nowhere else.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kit/params.h"
 
@@ -31,15 +32,23 @@ struct FrameSettings {
   float lumaKey = 0.0f;     // `Luma_Key`
   float renderScale = 0.0f; // `Render_Scale`
   std::optional<float> delay;  // the effect's own `Delay`, when it has one
+  std::optional<float> studio3D;   // `Studio_3D`, when Studio 3D is offered
   std::optional<float> pointCell;  // the grid pitch of the effect's point table, when it asked for one
+  bool effectPartsRest = true;     // every parameter behind the effect's rest switches is at most 0.001
+};
+
+// The effect's own parameters the framework reads, by name (empty: none).
+struct EffectParamNames {
+  std::string pointCell;                  // the point table's grid pitch
+  std::vector<std::string> restSwitches;  // the parameters of the effect's rest switches
 };
 
 class FrameworkParams {
  public:
   // Finds each parameter by its name (the first of that name); the motion controls only
-  // when the framework registered them; `pointCell` names the effect's parameter that holds
-  // the grid pitch of its point table (empty: none).
-  void resolve(const kit::ParamList& params, bool withMotion, const std::string& pointCell);
+  // when the framework registered them. A rest-switch parameter that does not exist never
+  // rests.
+  void resolve(const kit::ParamList& params, bool withMotion, const EffectParamNames& effect);
   FrameSettings read(const kit::ParamList& params) const;
 
  private:
@@ -48,7 +57,8 @@ class FrameworkParams {
   };
   std::optional<Motion> motion_;
   int debris_ = -1, collide_ = -1, ground_ = -1, material_ = -1, edgeSmooth_ = -1, inertia_ = -1, scope_ = -1,
-      maskSource_ = -1, lumaKey_ = -1, renderScale_ = -1, delay_ = -1, pointCell_ = -1;
+      maskSource_ = -1, lumaKey_ = -1, renderScale_ = -1, delay_ = -1, studio3D_ = -1, pointCell_ = -1;
+  std::vector<int> restSwitches_;
 };
 
 }  // namespace fx

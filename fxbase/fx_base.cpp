@@ -48,6 +48,11 @@ void FXBase::EnablePointTable(const std::string& cellParameter, float referenceH
   pointTableConfig_.referenceHeight = referenceHeight;
 }
 
+void FXBase::AddRestSwitch(const std::string& parameter, const std::string& switchName) {
+  effectParams_.restSwitches.push_back(parameter);
+  restSwitches_.push_back(switchName);
+}
+
 ffgl::FFResult FXBase::Init() {
   timer_.attach();
   const std::string passVertex = glsl::pass_quad_vertex;
@@ -63,7 +68,13 @@ ffgl::FFResult FXBase::Init() {
                   physics_.compilePhysics(passVertex) && stabiliser_.compile(passVertex) &&
                   mask_.compileSmoothing(passVertex) &&
                   (!genericInertia_ || physics_.compileInertiaFilter(passVertex));
-  return ok ? ffgl::FF_SUCCESS : ffgl::FF_FAIL;
+  if (!ok) return ffgl::FF_FAIL;
+  // Built now, not on the first frame at rest; when it fails, the main program draws every frame.
+  if (!leanFragment_.empty()) {
+    if (!leanMain_) leanMain_.emplace(MainVertexText().c_str(), leanFragment_.c_str());
+    leanMain_->ready();
+  }
+  return ffgl::FF_SUCCESS;
 }
 
 void FXBase::Clean() {
@@ -75,6 +86,7 @@ void FXBase::Clean() {
   pointTable_.release();
   debris_.release();
   copyProgram_.release();
+  if (leanMain_) leanMain_->release();
   scaled_.release();
   fields_.release();
   frameStep_.forgetPrevious();

@@ -2,7 +2,9 @@
 // The framework every effect of the family is built on: common parameters, shader assembly,
 // the analysis fields, the render pipeline, debris and diagnostics around one effect shader.
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "debris/debris_stage.h"
 #include "diagnostics/pass_timer.h"
@@ -54,6 +56,13 @@ class FXBase : public kit::Plugin {
   // pitch is the value of `cellParameter` in pixels of a picture `referenceHeight` pixels
   // high. Call before DefineEffect.
   void EnablePointTable(const std::string& cellParameter, float referenceHeight);
+  // A part of the effect's main text that changes nothing while `parameter` is at most
+  // 0.001, written between `#if switchName` and `#else` (what the text does at rest follows
+  // `#else`). The framework then also builds a lean main program, with every such switch at
+  // 0 and without its own Studio 3D and motion-reveal stages, and draws with it on the
+  // frames where all of those rest. Hooks find the program that draws bound, which is then
+  // not MainProgram(). Call before DefineEffect.
+  void AddRestSwitch(const std::string& parameter, const std::string& switchName);
 
   ffgl::FFResult Init() override;
   // One frame, in this order: begin, stabilisation, fields, memory, the main target and the
@@ -86,7 +95,9 @@ class FXBase : public kit::Plugin {
   void RunMemory(const FrameSettings& settings);
   MainTarget ChooseMainTarget(const FrameSettings& settings);
   void RunPointTable(const MainTarget& target, const FrameSettings& settings);
-  void RunMainPass(const MainTarget& target);
+  // The lean main program when every part it leaves out rests this frame, else the main program.
+  kit::Program& ProgramForMainPass(const FrameSettings& settings);
+  void RunMainPass(const MainTarget& target, const FrameSettings& settings);
   void RunBlitOrDebris(const MainTarget& target, const FrameSettings& settings);
   void EndFrame();
 
@@ -96,6 +107,9 @@ class FXBase : public kit::Plugin {
   bool frameworkMotion_ = false;
   bool genericInertia_ = false;
   std::string preText_, stateText_, pointsText_;
+  EffectParamNames effectParams_;      // the effect's own parameters the framework reads
+  std::vector<std::string> restSwitches_;
+  std::string leanFragment_;            // empty when the lean program would equal the main one
   FrameworkParams frameworkParams_;
   HistoryConfig historyConfig_;
   PreConfig preConfig_;
@@ -111,6 +125,7 @@ class FXBase : public kit::Plugin {
   PointTable pointTable_;
   debris::DebrisStage debris_;
   kit::LazyProgram copyProgram_;
+  std::optional<kit::LazyProgram> leanMain_;  // made in Init from leanFragment_
   pass::PoolHolder scaled_;
   fields::FieldTargets fields_;
 

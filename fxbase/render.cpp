@@ -29,7 +29,7 @@ ffgl::FFResult FXBase::Render(const kit::HostFrame& host) {
   RunMemory(settings);
   const MainTarget target = ChooseMainTarget(settings);
   RunPointTable(target, settings);
-  RunMainPass(target);
+  RunMainPass(target, settings);
   RunBlitOrDebris(target, settings);
   EndFrame();
   return ffgl::FF_SUCCESS;
@@ -139,7 +139,21 @@ void FXBase::RunPointTable(const MainTarget& target, const FrameSettings& settin
                   settings.pointCell.value_or(std::numeric_limits<float>::quiet_NaN()));
 }
 
-void FXBase::RunMainPass(const MainTarget& target) {
+kit::Program& FXBase::ProgramForMainPass(const FrameSettings& settings) {
+  // The stages' own tests, negated: the lean program draws only what they would draw.
+  const bool studio3DRests = !(settings.studio3D && *settings.studio3D > 0.001f);
+  const bool revealRests = !(settings.motion && settings.motion->mode > 0.5f && settings.motion->amount > 0.001f);
+  if (!leanMain_ || leanMain_->state() != kit::LazyProgram::State::Valid || !studio3DRests || !revealRests ||
+      !settings.effectPartsRest) {
+    return MainProgram();
+  }
+  kit::Program& lean = leanMain_->program();
+  lean.use();
+  Uniforms().send(lean);
+  return lean;
+}
+
+void FXBase::RunMainPass(const MainTarget& target, const FrameSettings& settings) {
   const pass::FrameContext& f = frame_;
   const kit::RenderTarget* internal = target.target;
   if (internal) {
@@ -152,7 +166,7 @@ void FXBase::RunMainPass(const MainTarget& target) {
     glViewport(f.viewport[0], f.viewport[1], f.viewport[2], f.viewport[3]);
   }
 
-  kit::Program& main = MainProgram();
+  kit::Program& main = ProgramForMainPass(settings);
   main.use();
   pass::setSampler(main, units::kInput);
   main.setVec2("maxUV", f.maxU, f.maxV);

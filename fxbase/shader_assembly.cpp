@@ -42,13 +42,21 @@ std::string replaceAll(std::string text, std::string_view from, std::string_view
 
 const char* bit(bool on) { return on ? "1" : "0"; }
 
+std::string defines(const std::vector<std::string>& names, bool on) {
+  std::string text;
+  for (const std::string& name : names) text += "#define " + name + " " + bit(on) + "\n";
+  return text;
+}
+
 // Pre, state and point-table programs share the declarations effect code may touch,
 // without the main program's inertia inputs.
-std::string memoryPassText(const char* define, const std::string& effectText, const char* entry) {
+std::string memoryPassText(const char* define, const std::string& effectText, const char* entry,
+                           const std::vector<std::string>& restSwitches) {
   std::string body = shaders::commonLibraryText();
   body += replaceFirst(effectText, kEffectMain, "void fxUnusedMainTarn()");
   body += entry;
   std::string text = std::string("#define ") + define + " 1\n";
+  text += defines(restSwitches, true);
   text += "vec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n";
   text += shaders::safeMathText();
   text += safeMathRewrite(std::move(body));
@@ -83,12 +91,18 @@ std::string safeMathRewrite(std::string text) {
 }
 
 std::string assembleMainText(const std::string& effectText, const AssemblySwitches& switches) {
+  return assembleMainText(effectText, switches, RestSwitches{});
+}
+
+std::string assembleMainText(const std::string& effectText, const AssemblySwitches& switches,
+                             const RestSwitches& rest) {
   std::string effect = replaceFirst(effectText, kEffectMain, "void fxMainTarn()");
   effect = replaceAll(std::move(effect), "i_uv", "fxUV");
 
   std::string text = std::string("#define FX_GENERIC_INERTIA ") + bit(switches.genericInertia) +
                      "\n#define FX_MAKE_3D " + bit(switches.make3D) +
                      "\n#define FX_MOTION_REVEAL " + bit(switches.motionReveal) + "\n";
+  text += defines(rest.names, !rest.resting);
   text +=
       "vec2 fxUV;\n"
       "vec2 fxUV0;\n"
@@ -100,16 +114,22 @@ std::string assembleMainText(const std::string& effectText, const AssemblySwitch
   return text;
 }
 
-std::string assemblePreText(const std::string& effectText) {
-  return memoryPassText("FX_PRE", effectText, shaders::wrapperPreText());
+std::string assemblePreText(const std::string& effectText) { return assemblePreText(effectText, {}); }
+
+std::string assemblePreText(const std::string& effectText, const std::vector<std::string>& restSwitches) {
+  return memoryPassText("FX_PRE", effectText, shaders::wrapperPreText(), restSwitches);
 }
 
-std::string assembleStateText(const std::string& effectText) {
-  return memoryPassText("FX_STATE", effectText, shaders::wrapperStateText());
+std::string assembleStateText(const std::string& effectText) { return assembleStateText(effectText, {}); }
+
+std::string assembleStateText(const std::string& effectText, const std::vector<std::string>& restSwitches) {
+  return memoryPassText("FX_STATE", effectText, shaders::wrapperStateText(), restSwitches);
 }
 
-std::string assemblePointsText(const std::string& effectText) {
-  return memoryPassText("FX_POINTS", effectText, shaders::wrapperPointsText());
+std::string assemblePointsText(const std::string& effectText) { return assemblePointsText(effectText, {}); }
+
+std::string assemblePointsText(const std::string& effectText, const std::vector<std::string>& restSwitches) {
+  return memoryPassText("FX_POINTS", effectText, shaders::wrapperPointsText(), restSwitches);
 }
 
 }  // namespace fx

@@ -3,6 +3,7 @@
 // plain text work, no GL.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fx {
 
@@ -12,6 +13,13 @@ struct AssemblySwitches {
   bool motionReveal = false;    // FX_MOTION_REVEAL
 };
 
+// The effect's rest switches (FXBase::AddRestSwitch): each defined as 1, or as 0 when
+// `resting` (the framework's lean main program).
+struct RestSwitches {
+  std::vector<std::string> names;
+  bool resting = false;
+};
+
 // Renames every call of built-in `from` to `to` (a call: not preceded by a letter, digit,
 // '.' or '_', and followed, after spaces and tabs only, by '(').
 std::string renameCalls(std::string text, std::string_view from, std::string_view to);
@@ -19,8 +27,14 @@ std::string renameCalls(std::string text, std::string_view from, std::string_vie
 std::string safeMathRewrite(std::string text);
 
 std::string assembleMainText(const std::string& effectText, const AssemblySwitches& switches);
+std::string assembleMainText(const std::string& effectText, const AssemblySwitches& switches,
+                             const RestSwitches& rest);
+// The programs besides the main one, with the effect's rest switches (if any) defined as 1.
 std::string assemblePreText(const std::string& effectText);
+std::string assemblePreText(const std::string& effectText, const std::vector<std::string>& restSwitches);
 std::string assembleStateText(const std::string& effectText);
+std::string assembleStateText(const std::string& effectText, const std::vector<std::string>& restSwitches);
 std::string assemblePointsText(const std::string& effectText);
+std::string assemblePointsText(const std::string& effectText, const std::vector<std::string>& restSwitches);
 
 }  // namespace fx

@@ -177,6 +177,25 @@ TEST(MainText, LeavesNoBuiltInCallOutsideTheSafeMaths) {
   EXPECT_NE(rewritten.find("fxSqrt(2.0), fxLog2(3.0), fxSmoothstep(0.0, 1.0, 0.5)"), std::string::npos);
 }
 
+TEST(MainText, DefinesTheEffectsRestSwitchesAfterTheStageSwitches) {
+  const std::string effect = "void main() { fragColor = vec4(1.0); }\n";
+  const std::string stages = "#define FX_GENERIC_INERTIA 1\n#define FX_MAKE_3D 0\n#define FX_MOTION_REVEAL 0\n";
+  const fx::RestSwitches names{{"FX_PART_A", "FX_PART_B"}, false};
+  const fx::RestSwitches resting{{"FX_PART_A", "FX_PART_B"}, true};
+  const fx::AssemblySwitches inertiaOnly{true, false, false};
+  const std::string full = fx::assembleMainText(effect, inertiaOnly, names);
+  const std::string lean = fx::assembleMainText(effect, inertiaOnly, resting);
+  EXPECT_EQ(full, stages + "#define FX_PART_A 1\n#define FX_PART_B 1\n" +
+                      fx::assembleMainText(effect, inertiaOnly).substr(stages.size()));
+  EXPECT_EQ(lean, stages + "#define FX_PART_A 0\n#define FX_PART_B 0\n" +
+                      fx::assembleMainText(effect, inertiaOnly).substr(stages.size()));
+  // The other programs draw whatever the parameters say: the parts are compiled in.
+  for (const std::string& text : {fx::assemblePreText(effect, names.names), fx::assembleStateText(effect, names.names),
+                                  fx::assemblePointsText(effect, names.names)}) {
+    EXPECT_NE(text.find(" 1\n#define FX_PART_A 1\n#define FX_PART_B 1\nvec2 fxUV;"), std::string::npos) << text.substr(0, 80);
+  }
+}
+
 struct MemoryPassCase {
   const char* name;
   std::string (*assemble)(const std::string&);
