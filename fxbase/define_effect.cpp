@@ -45,13 +45,8 @@ void FXBase::DefineEffect(const std::string& effectText, int studio3D, int autoD
   switches.genericInertia = genericInertia_;
   switches.make3D = studio3D_;
   switches.motionReveal = frameworkMotion_;
-  SetFragmentShader(assembleMainText(effectText, switches, RestSwitches{restSwitches_, false}));
-  if (studio3D_ || frameworkMotion_ || !restSwitches_.empty()) {
-    AssemblySwitches lean = switches;
-    lean.make3D = false;
-    lean.motionReveal = false;
-    leanFragment_ = ComposeFragment(assembleMainText(effectText, lean, RestSwitches{restSwitches_, true}));
-  }
+  SetFragmentShader(assembleMainText(effectText, switches, RestSwitches{restSwitches_}));
+  mainVariants_.configure(MainVertexText(), effectText, switches, restSwitches_);
   if (preConfig_.enabled) preText_ = assemblePreText(effectText, restSwitches_);
   if (stateConfig_.enabled) stateText_ = assembleStateText(effectText, restSwitches_);
   if (pointTableConfig_.enabled) pointsText_ = assemblePointsText(effectText, restSwitches_);

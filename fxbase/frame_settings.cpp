@@ -1,5 +1,7 @@
 #include "fxbase/frame_settings.h"
 
+#include "fxbase/shader_assembly.h"
+
 namespace fx {
 
 namespace {
@@ -51,8 +53,10 @@ FrameSettings FrameworkParams::read(const kit::ParamList& params) const {
   if (delay_ >= 0) s.delay = valueAt(params, delay_);
   if (studio3D_ >= 0) s.studio3D = valueAt(params, studio3D_);
   if (pointCell_ >= 0) s.pointCell = valueAt(params, pointCell_);
-  for (int index : restSwitches_) {
-    s.effectPartsRest = s.effectPartsRest && index >= 0 && valueAt(params, index) <= 0.001f;
+  // A part rests where its parameter is at most 0.001; one without its parameter never does.
+  for (std::size_t i = 0; i < restSwitches_.size() && i < kMaxRestSwitches; ++i) {
+    const int index = restSwitches_[i];
+    if (index < 0 || !(valueAt(params, index) <= 0.001f)) s.activeRestSwitches |= 1u << i;
   }
   return s;
 }

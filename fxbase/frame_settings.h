@@ -34,7 +34,7 @@ struct FrameSettings {
   std::optional<float> delay;  // the effect's own `Delay`, when it has one
   std::optional<float> studio3D;   // `Studio_3D`, when Studio 3D is offered
   std::optional<float> pointCell;  // the grid pitch of the effect's point table, when it asked for one
-  bool effectPartsRest = true;     // every parameter behind the effect's rest switches is at most 0.001
+  unsigned activeRestSwitches = 0;  // bit i: the parameter of the effect's rest switch i is above 0.001
 };
 
 // The effect's own parameters the framework reads, by name (empty: none).

@@ -69,11 +69,8 @@ ffgl::FFResult FXBase::Init() {
                   mask_.compileSmoothing(passVertex) &&
                   (!genericInertia_ || physics_.compileInertiaFilter(passVertex));
   if (!ok) return ffgl::FF_FAIL;
-  // Built now, not on the first frame at rest; when it fails, the main program draws every frame.
-  if (!leanFragment_.empty()) {
-    if (!leanMain_) leanMain_.emplace(MainVertexText().c_str(), leanFragment_.c_str());
-    leanMain_->ready();
-  }
+  // The variant the parameters ask for now is built with the instance, not on its first frame.
+  mainVariants_.program(MainVariantKey(frameworkParams_.read(Params())), *this);
   return ffgl::FF_SUCCESS;
 }
 
@@ -86,7 +83,7 @@ void FXBase::Clean() {
   pointTable_.release();
   debris_.release();
   copyProgram_.release();
-  if (leanMain_) leanMain_->release();
+  mainVariants_.release();
   scaled_.release();
   fields_.release();
   frameStep_.forgetPrevious();

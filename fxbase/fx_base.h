@@ -2,7 +2,6 @@
 // The framework every effect of the family is built on: common parameters, shader assembly,
 // the analysis fields, the render pipeline, debris and diagnostics around one effect shader.
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "fields/motion_field.h"
 #include "fields/physics_field.h"
 #include "fxbase/frame_settings.h"
+#include "fxbase/main_variants.h"
 #include "fxbase/memory_passes.h"
 #include "fxbase/point_table.h"
 #include "kit/lazy_program.h"
@@ -58,10 +58,10 @@ class FXBase : public kit::Plugin {
   void EnablePointTable(const std::string& cellParameter, float referenceHeight);
   // A part of the effect's main text that changes nothing while `parameter` is at most
   // 0.001, written between `#if switchName` and `#else` (what the text does at rest follows
-  // `#else`). The framework then also builds a lean main program, with every such switch at
-  // 0 and without its own Studio 3D and motion-reveal stages, and draws with it on the
-  // frames where all of those rest. Hooks find the program that draws bound, which is then
-  // not MainProgram(). Call before DefineEffect.
+  // `#else`). On frames where such parts, or the framework's own Studio 3D and motion-reveal
+  // stages, rest, the framework draws with a variant of the main program that leaves them
+  // out (fxbase/main_variants.h). Hooks find the program that draws bound, which is then not
+  // MainProgram(). Call before DefineEffect.
   void AddRestSwitch(const std::string& parameter, const std::string& switchName);
 
   ffgl::FFResult Init() override;
@@ -95,7 +95,10 @@ class FXBase : public kit::Plugin {
   void RunMemory(const FrameSettings& settings);
   MainTarget ChooseMainTarget(const FrameSettings& settings);
   void RunPointTable(const MainTarget& target, const FrameSettings& settings);
-  // The lean main program when every part it leaves out rests this frame, else the main program.
+  // Which optional parts of the main program are active this frame (MainVariants::key).
+  static unsigned MainVariantKey(const FrameSettings& settings);
+  // The main program, or the variant without the parts that rest this frame, in use and
+  // with the kit's uniforms.
   kit::Program& ProgramForMainPass(const FrameSettings& settings);
   void RunMainPass(const MainTarget& target, const FrameSettings& settings);
   void RunBlitOrDebris(const MainTarget& target, const FrameSettings& settings);
@@ -109,7 +112,6 @@ class FXBase : public kit::Plugin {
   std::string preText_, stateText_, pointsText_;
   EffectParamNames effectParams_;      // the effect's own parameters the framework reads
   std::vector<std::string> restSwitches_;
-  std::string leanFragment_;            // empty when the lean program would equal the main one
   FrameworkParams frameworkParams_;
   HistoryConfig historyConfig_;
   PreConfig preConfig_;
@@ -125,7 +127,7 @@ class FXBase : public kit::Plugin {
   PointTable pointTable_;
   debris::DebrisStage debris_;
   kit::LazyProgram copyProgram_;
-  std::optional<kit::LazyProgram> leanMain_;  // made in Init from leanFragment_
+  MainVariants mainVariants_;
   pass::PoolHolder scaled_;
   fields::FieldTargets fields_;
 

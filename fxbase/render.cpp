@@ -139,18 +139,22 @@ void FXBase::RunPointTable(const MainTarget& target, const FrameSettings& settin
                   settings.pointCell.value_or(std::numeric_limits<float>::quiet_NaN()));
 }
 
+unsigned FXBase::MainVariantKey(const FrameSettings& settings) {
+  // The stages' own tests: a variant leaves out only what would not have drawn.
+  const bool studio3D = settings.studio3D && *settings.studio3D > 0.001f;
+  const bool reveal = settings.motion && settings.motion->mode > 0.5f && settings.motion->amount > 0.001f;
+  return MainVariants::key(studio3D, reveal, settings.activeRestSwitches);
+}
+
 kit::Program& FXBase::ProgramForMainPass(const FrameSettings& settings) {
-  // The stages' own tests, negated: the lean program draws only what they would draw.
-  const bool studio3DRests = !(settings.studio3D && *settings.studio3D > 0.001f);
-  const bool revealRests = !(settings.motion && settings.motion->mode > 0.5f && settings.motion->amount > 0.001f);
-  if (!leanMain_ || leanMain_->state() != kit::LazyProgram::State::Valid || !studio3DRests || !revealRests ||
-      !settings.effectPartsRest) {
+  kit::Program* variant = mainVariants_.program(MainVariantKey(settings), *this);
+  if (!variant) {
+    MainProgram().use();
     return MainProgram();
   }
-  kit::Program& lean = leanMain_->program();
-  lean.use();
-  Uniforms().send(lean);
-  return lean;
+  variant->use();
+  Uniforms().send(*variant);
+  return *variant;
 }
 
 void FXBase::RunMainPass(const MainTarget& target, const FrameSettings& settings) {
@@ -167,7 +171,6 @@ void FXBase::RunMainPass(const MainTarget& target, const FrameSettings& settings
   }
 
   kit::Program& main = ProgramForMainPass(settings);
-  main.use();
   pass::setSampler(main, units::kInput);
   main.setVec2("maxUV", f.maxU, f.maxV);
   main.setVec2("fieldTexel", f.fieldTexelX(), f.fieldTexelY());

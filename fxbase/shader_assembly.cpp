@@ -42,9 +42,11 @@ std::string replaceAll(std::string text, std::string_view from, std::string_view
 
 const char* bit(bool on) { return on ? "1" : "0"; }
 
-std::string defines(const std::vector<std::string>& names, bool on) {
+std::string defines(const std::vector<std::string>& names, unsigned active) {
   std::string text;
-  for (const std::string& name : names) text += "#define " + name + " " + bit(on) + "\n";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    text += "#define " + names[i] + " " + bit(i >= kMaxRestSwitches || ((active >> i) & 1u) != 0) + "\n";
+  }
   return text;
 }
 
@@ -56,7 +58,7 @@ std::string memoryPassText(const char* define, const std::string& effectText, co
   body += replaceFirst(effectText, kEffectMain, "void fxUnusedMainTarn()");
   body += entry;
   std::string text = std::string("#define ") + define + " 1\n";
-  text += defines(restSwitches, true);
+  text += defines(restSwitches, ~0u);
   text += "vec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n";
   text += shaders::safeMathText();
   text += safeMathRewrite(std::move(body));
@@ -102,7 +104,7 @@ std::string assembleMainText(const std::string& effectText, const AssemblySwitch
   std::string text = std::string("#define FX_GENERIC_INERTIA ") + bit(switches.genericInertia) +
                      "\n#define FX_MAKE_3D " + bit(switches.make3D) +
                      "\n#define FX_MOTION_REVEAL " + bit(switches.motionReveal) + "\n";
-  text += defines(rest.names, !rest.resting);
+  text += defines(rest.names, rest.active);
   text +=
       "vec2 fxUV;\n"
       "vec2 fxUV0;\n"

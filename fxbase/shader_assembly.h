@@ -1,6 +1,7 @@
 #pragma once
 // Turns an effect's fragment text into the texts of its main, pre and state programs:
 // plain text work, no GL.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,11 +14,13 @@ struct AssemblySwitches {
   bool motionReveal = false;    // FX_MOTION_REVEAL
 };
 
-// The effect's rest switches (FXBase::AddRestSwitch): each defined as 1, or as 0 when
-// `resting` (the framework's lean main program).
+// The effect's rest switches (FXBase::AddRestSwitch): switch i is defined as 1 when bit i of
+// `active` is set, else as 0 (a variant of the main program without that part). Switches
+// from kMaxRestSwitches on are always 1.
+constexpr std::size_t kMaxRestSwitches = 30;
 struct RestSwitches {
   std::vector<std::string> names;
-  bool resting = false;
+  unsigned active = ~0u;
 };
 
 // Renames every call of built-in `from` to `to` (a call: not preceded by a letter, digit,

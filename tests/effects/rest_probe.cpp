@@ -1,5 +1,5 @@
 // An effect with one rest switch, Studio 3D offered and the framework's motion controls, so
-// that the tests see which of the two main programs the framework draws with.
+// that the tests see which variant of the main program the framework draws with.
 #include "fxbase/fx_base.h"
 #include "glsl_texts.h"
 #include "test_effect_registry.h"

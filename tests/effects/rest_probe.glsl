@@ -1,6 +1,6 @@
-// Shows which main program drew: with the part behind FX_PROBE_PART compiled in (the
-// framework's main program) red at the strength of `Part`, without it (the lean program,
-// drawn only while `Part` rests) pure green.
+// Shows which parts the main program that drew carries: with the part behind FX_PROBE_PART
+// compiled in, flat red at the strength of `Part`; without it (a variant the framework draws
+// only while `Part` rests) pure green.
 void main()
 {
 #if FX_PROBE_PART

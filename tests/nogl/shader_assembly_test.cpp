@@ -180,18 +180,27 @@ TEST(MainText, LeavesNoBuiltInCallOutsideTheSafeMaths) {
 TEST(MainText, DefinesTheEffectsRestSwitchesAfterTheStageSwitches) {
   const std::string effect = "void main() { fragColor = vec4(1.0); }\n";
   const std::string stages = "#define FX_GENERIC_INERTIA 1\n#define FX_MAKE_3D 0\n#define FX_MOTION_REVEAL 0\n";
-  const fx::RestSwitches names{{"FX_PART_A", "FX_PART_B"}, false};
-  const fx::RestSwitches resting{{"FX_PART_A", "FX_PART_B"}, true};
+  const std::vector<std::string> names{"FX_PART_A", "FX_PART_B"};
   const fx::AssemblySwitches inertiaOnly{true, false, false};
-  const std::string full = fx::assembleMainText(effect, inertiaOnly, names);
-  const std::string lean = fx::assembleMainText(effect, inertiaOnly, resting);
-  EXPECT_EQ(full, stages + "#define FX_PART_A 1\n#define FX_PART_B 1\n" +
-                      fx::assembleMainText(effect, inertiaOnly).substr(stages.size()));
-  EXPECT_EQ(lean, stages + "#define FX_PART_A 0\n#define FX_PART_B 0\n" +
-                      fx::assembleMainText(effect, inertiaOnly).substr(stages.size()));
+  const std::string rest = fx::assembleMainText(effect, inertiaOnly).substr(stages.size());
+  struct Case {
+    unsigned active;
+    const char* defines;
+  };
+  for (const Case& c : {Case{~0u, "#define FX_PART_A 1\n#define FX_PART_B 1\n"},
+                        Case{0u, "#define FX_PART_A 0\n#define FX_PART_B 0\n"},
+                        Case{2u, "#define FX_PART_A 0\n#define FX_PART_B 1\n"}}) {
+    EXPECT_EQ(fx::assembleMainText(effect, inertiaOnly, fx::RestSwitches{names, c.active}), stages + c.defines + rest)
+        << "active " << c.active;
+  }
+  // A switch past the last bit of the mask is always compiled in.
+  std::vector<std::string> many;
+  for (std::size_t i = 0; i <= fx::kMaxRestSwitches; ++i) many.push_back("FX_P" + std::to_string(i));
+  const std::string allOff = fx::assembleMainText(effect, inertiaOnly, fx::RestSwitches{many, 0u});
+  EXPECT_NE(allOff.find("#define FX_P29 0\n#define FX_P30 1\n"), std::string::npos);
   // The other programs draw whatever the parameters say: the parts are compiled in.
-  for (const std::string& text : {fx::assemblePreText(effect, names.names), fx::assembleStateText(effect, names.names),
-                                  fx::assemblePointsText(effect, names.names)}) {
+  for (const std::string& text : {fx::assemblePreText(effect, names), fx::assembleStateText(effect, names),
+                                  fx::assemblePointsText(effect, names)}) {
     EXPECT_NE(text.find(" 1\n#define FX_PART_A 1\n#define FX_PART_B 1\nvec2 fxUV;"), std::string::npos) << text.substr(0, 80);
   }
 }

@@ -1,0 +1,38 @@
+#include "fxbase/main_variants.h"
+
+#include <algorithm>
+
+namespace fx {
+
+void MainVariants::configure(const std::string& vertexText, const std::string& effectText,
+                             const AssemblySwitches& main, const std::vector<std::string>& restSwitches) {
+  vertexText_ = &vertexText;
+  effectText_ = effectText;
+  main_ = main;
+  restSwitches_ = restSwitches;
+  // Switches from kMaxRestSwitches on have no bit: every variant carries them.
+  const std::size_t keyed = std::min(restSwitches.size(), kMaxRestSwitches);
+  const unsigned allSwitches = (1u << keyed) - 1u;
+  mainKey_ = key(main.make3D, main.motionReveal, allSwitches);
+}
+
+kit::Program* MainVariants::program(unsigned key, const kit::Plugin& plugin) {
+  key &= mainKey_;
+  if (key == mainKey_ || !vertexText_) return nullptr;
+  auto it = variants_.find(key);
+  if (it == variants_.end()) {
+    AssemblySwitches switches = main_;
+    switches.make3D = (key & 1u) != 0;
+    switches.motionReveal = (key & 2u) != 0;
+    const std::string text =
+        plugin.ComposeFragment(assembleMainText(effectText_, switches, RestSwitches{restSwitches_, key >> 2}));
+    it = variants_.try_emplace(key, vertexText_->c_str(), text).first;
+  }
+  return it->second.program.ready() ? &it->second.program.program() : nullptr;
+}
+
+void MainVariants::release() {
+  for (auto& [key, variant] : variants_) variant.program.release();
+}
+
+}  // namespace fx

@@ -1,0 +1,61 @@
+#pragma once
+// The main program without the parts that rest this frame. The main program carries every
+// optional part (the Studio 3D and motion-reveal stages, and the parts of the effect's text
+// behind its rest switches), and a part's code runs per pixel even while its parameter keeps
+// it from changing anything. A variant leaves out what rests: it draws the same picture
+// with less work. Each variant is built on the first frame that needs it, through the program
+// cache, so instances on one context share them.
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fxbase/shader_assembly.h"
+#include "kit/lazy_program.h"
+#include "kit/plugin.h"
+
+namespace fx {
+
+class MainVariants {
+ public:
+  // Which parts are active, as a key: bit 0 Studio 3D, bit 1 the motion reveal, bit 2 + i
+  // the effect's rest switch i.
+  static unsigned key(bool studio3D, bool reveal, unsigned activeRestSwitches) {
+    return (studio3D ? 1u : 0u) | (reveal ? 2u : 0u) | (activeRestSwitches << 2);
+  }
+
+  // The main program's vertex text (kept by reference: it must outlive the variants), the
+  // effect's text and the main program's switches. A part the main program does not carry
+  // (Studio 3D not offered, no framework motion) is never asked for.
+  void configure(const std::string& vertexText, const std::string& effectText, const AssemblySwitches& main,
+                 const std::vector<std::string>& restSwitches);
+  // The key with every part the main program carries.
+  unsigned mainKey() const { return mainKey_; }
+
+  // The variant for `key` (restricted to the parts the main program carries), built with
+  // `plugin`'s fragment prelude on first use; null for the main program's own key and when
+  // the variant cannot be built (the main program draws then).
+  kit::Program* program(unsigned key, const kit::Plugin& plugin);
+
+  // Drops every variant; the next frame builds what it needs again.
+  void release();
+
+ private:
+  // Keeps its text where the lazy program can point at it: never copied or moved.
+  struct Variant {
+    Variant(const char* vertex, std::string text) : fragment(std::move(text)), program(vertex, fragment.c_str()) {}
+    Variant(const Variant&) = delete;
+    Variant& operator=(const Variant&) = delete;
+    std::string fragment;
+    kit::LazyProgram program;
+  };
+
+  const std::string* vertexText_ = nullptr;
+  std::string effectText_;
+  AssemblySwitches main_;
+  std::vector<std::string> restSwitches_;
+  unsigned mainKey_ = 0;
+  std::map<unsigned, Variant> variants_;
+};
+
+}  // namespace fx
