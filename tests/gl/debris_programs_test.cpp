@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "debris/materials.h"
+#include "debris/screen_tiles.h"
 #include "glsl_texts.h"
 #include "gl_test_env.h"
 #include "kit/gl.h"
@@ -536,6 +537,9 @@ std::vector<float> composite(kit::Program& program, const kit::Quad& quad, const
   program.use();
   const char* samplers[] = {"fxTex", "atlasTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex"};
   for (int u = 0; u < 6; ++u) program.setInt(samplers[u], u);
+  // No tile lists here (tileScale stays 0: every piece is visited), but the integer sampler
+  // may not share a unit with the float ones.
+  program.setInt("tileTex", static_cast<int>(debris::kTileListUnit));
   program.setFloat("lastDt", kDt);
   program.setFloat("aspect", static_cast<float>(w) / static_cast<float>(h));
   program.setFloat("ptime", 1.25f);
