@@ -120,32 +120,69 @@ const SizeFigures* figuresAt(const std::map<std::pair<int, int>, SizeFigures>& a
   return it == all.end() ? nullptr : &it->second;
 }
 
+const bench::SettingFigures* settingAt(const SizeFigures* fig, const char* name) {
+  if (!fig) return nullptr;
+  auto it = fig->settings.find(name);
+  return it == fig->settings.end() ? nullptr : &it->second;
+}
+
+// Budgets on CPU time, as a multiple of another figure at the same size: of the bare copy
+// (`reference` null) or of another setting's frame.
+struct RatioBudget {
+  int w, h;
+  const char* setting;
+  const char* reference;
+  double limit;
+};
+constexpr RatioBudget kRatioBudgets[] = {
+    {1920, 1080, "default", nullptr, 15.0},   {1280, 720, "default", nullptr, 20.0},
+    {1280, 720, "person", "default", 1.25},   {1920, 1080, "person", "default", 1.25},
+    {1280, 720, "studio3d", "default", 1.25}, {1920, 1080, "studio3d", "default", 1.25},
+    {1280, 720, "sparks", "default", 2.0},    {1920, 1080, "sparks", "default", 2.0},
+    {1280, 720, "gasfire", "default", 2.0},   {1920, 1080, "gasfire", "default", 2.0},
+    {1280, 720, "pieces96", "default", 2.0},  {1920, 1080, "pieces96", "default", 2.0},
+};
+
+void printRatioBudget(const SizeFigures& fig, const RatioBudget& b) {
+  const bench::SettingFigures* setting = settingAt(&fig, b.setting);
+  if (!setting) return;
+  double below = fig.copy.cpu;
+  if (b.reference) {
+    const bench::SettingFigures* ref = settingAt(&fig, b.reference);
+    if (!ref) return;
+    below = ref->frame.cpu;
+  }
+  if (!(below > 0)) return;
+  const double r = setting->frame.cpu / below;
+  std::printf("  %s %dx%d / %s: %.2f in CPU time   (budget <= %.2f)%s\n", b.setting, b.w, b.h,
+              b.reference ? b.reference : "copy", r, b.limit, r <= b.limit ? "" : "  MISSED");
+}
+
 void printBudgets(const std::map<std::pair<int, int>, SizeFigures>& all, const bench::InstantiationFigures& inst,
                   bool haveInst) {
   std::printf("\n== budgets ==\n");
-  const SizeFigures* s720 = figuresAt(all, 1280, 720);
-  const SizeFigures* s1080 = figuresAt(all, 1920, 1080);
-  const SizeFigures* s2160 = figuresAt(all, 3840, 2160);
-  if (s720 && s2160) {
-    for (const char* name : {"default", "person"}) {
-      auto a = s720->settings.find(name);
-      auto b = s2160->settings.find(name);
-      if (a == s720->settings.end() || b == s2160->settings.end()) continue;
-      const double low = a->second.groups[0] + a->second.groups[1];
-      const double high = b->second.groups[0] + b->second.groups[1];
-      const double r = low > 0 ? high / low : 0.0;
-      std::printf("  stab+fields 3840x2160 / 1280x720 (%s): %.2f / %.2f ms = %.2f   (budget <= 1.15)%s\n", name, high,
-                  low, r, r <= 1.15 ? "" : "  MISSED");
-    }
+  for (const RatioBudget& b : kRatioBudgets) {
+    if (const SizeFigures* fig = figuresAt(all, b.w, b.h)) printRatioBudget(*fig, b);
   }
-  if (s1080) {
-    auto it = s1080->settings.find("default");
-    if (it != s1080->settings.end() && s1080->copy.wall > 0 && s1080->copy.cpu > 0) {
-      const double rc = it->second.frame.cpu / s1080->copy.cpu;
-      const double rw = it->second.frame.wall / s1080->copy.wall;
-      std::printf("  default frame 1920x1080 / copy: %.1f in CPU time, %.1f in wall time   (budget <= 90)%s\n", rc, rw,
-                  rc <= 90 ? "" : "  MISSED");
+  // The analysis groups ("stab" + "fields", GPU ms from the plug-in's timer) at 720p against
+  // the copy's wall time, and flat in the output size.
+  const SizeFigures* s720 = figuresAt(all, 1280, 720);
+  const SizeFigures* s2160 = figuresAt(all, 3840, 2160);
+  for (const char* name : {"default", "person"}) {
+    const bench::SettingFigures* low = settingAt(s720, name);
+    if (!low) continue;
+    const double lowMs = low->groups[0] + low->groups[1];
+    if (s720->copy.wall > 0) {
+      const double r = lowMs / s720->copy.wall;
+      std::printf("  stab+fields 1280x720 (%s) / copy: %.2f / %.2f ms = %.2f   (budget <= 4)%s\n", name, lowMs,
+                  s720->copy.wall, r, r <= 4.0 ? "" : "  MISSED");
     }
+    const bench::SettingFigures* high = settingAt(s2160, name);
+    if (!high || !(lowMs > 0)) continue;
+    const double highMs = high->groups[0] + high->groups[1];
+    const double r = highMs / lowMs;
+    std::printf("  stab+fields 3840x2160 / 1280x720 (%s): %.2f / %.2f ms = %.2f   (budget <= 1.15)%s\n", name, highMs,
+                lowMs, r, r <= 1.15 ? "" : "  MISSED");
   }
   double worst = 0;
   for (const auto& [size, fig] : all) {
