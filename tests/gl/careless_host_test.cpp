@@ -9,19 +9,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "gl_test_env.h"
-#include "host/image_io.h"
 #include "kit/ffgl.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace ffgl;
 
 constexpr int kW = 256, kH = 144;
@@ -263,17 +260,7 @@ host::Image subject() {
 }
 
 void writeFailureImages(const std::string& name, const host::Image& actual, const host::Image& expected) {
-  const char* root = std::getenv("TARNFX_TEST_OUTPUT");
-  const fs::path dir = (root ? fs::path(root) : fs::current_path() / "test-output") / "careless_host";
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  auto write = [&](const char* kind, const host::Image& image) {
-    std::string error;
-    EXPECT_TRUE(host::writePng((dir / (name + "_" + kind + ".png")).string(), image, &error)) << error;
-  };
-  write("actual", actual);
-  write("expected", expected);
-  ADD_FAILURE() << "images written to " << dir.string();
+  testenv::writeFailureImages("careless_host", name, {{"actual", &actual}, {"expected", &expected}});
 }
 
 class CarelessHost : public ::testing::TestWithParam<Leftover> {

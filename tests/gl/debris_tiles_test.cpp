@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,7 +17,6 @@
 #include "glsl_texts.h"
 #include "gl_test_env.h"
 #include "host/host_gl.h"
-#include "host/image_io.h"
 #include "kit/gl.h"
 #include "kit/gl_loader.h"
 #include "kit/program.h"
@@ -101,18 +99,10 @@ Reach reachOf(const DebrisPiece& p, const debris::MaterialRow& m) {
 
 // A failing comparison leaves both pictures for a look.
 void writeFailureImages(const std::string& name, const std::vector<float>& actual, const std::vector<float>& expected) {
-  namespace fs = std::filesystem;
-  const char* root = std::getenv("TARNFX_TEST_OUTPUT");
-  const fs::path dir = (root ? fs::path(root) : fs::current_path() / "test-output") / "debris_tiles";
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  for (const auto& [kind, px] : {std::pair{"actual", &actual}, std::pair{"expected", &expected}}) {
-    host::Image image = host::Image::filled(kW, kH, 0, 0, 0, 0);
-    std::copy(px->begin(), px->end(), image.rgba.begin());
-    std::string error;
-    EXPECT_TRUE(host::writePng((dir / (name + "_" + kind + ".png")).string(), image, &error)) << error;
-  }
-  ADD_FAILURE() << "images written to " << dir.string();
+  host::Image a = host::Image::filled(kW, kH, 0, 0, 0, 0), e = a;
+  std::copy(actual.begin(), actual.end(), a.rgba.begin());
+  std::copy(expected.begin(), expected.end(), e.rgba.begin());
+  testenv::writeFailureImages("debris_tiles", name, {{"actual", &a}, {"expected", &e}});
 }
 
 class DebrisTilesGl : public ::testing::Test {

@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+
+#include "host/image_io.h"
 
 namespace testenv {
 
@@ -72,6 +75,20 @@ void expectHostState(const host::HostFramebuffer& fb) {
     }
   }
   return ::testing::AssertionSuccess();
+}
+
+void writeFailureImages(const std::string& folder, const std::string& name,
+                        std::initializer_list<std::pair<const char*, const host::Image*>> images) {
+  namespace fs = std::filesystem;
+  const char* root = std::getenv("TARNFX_TEST_OUTPUT");
+  const fs::path dir = (root ? fs::path(root) : fs::current_path() / "test-output") / folder;
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  for (const auto& [kind, image] : images) {
+    std::string error;
+    EXPECT_TRUE(host::writePng((dir / (name + "_" + kind + ".png")).string(), *image, &error)) << error;
+  }
+  ADD_FAILURE() << "images written to " << dir.string();
 }
 
 }  // namespace testenv

@@ -3,8 +3,10 @@
 // does and checks the GL state contract after each of its calls.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "host/gl_context.h"
 #include "host/host_gl.h"
@@ -28,5 +30,11 @@ void expectHostState(const host::HostFramebuffer& fb);
 // Every pixel is finite, alpha within 0..1 and no colour channel above alpha (plus a
 // small tolerance for 8-bit rounding).
 ::testing::AssertionResult validPremultiplied(const host::Image& img, float tolerance = 1.5f / 255.0f);
+
+// A failing picture test leaves its pictures for a look: writes each (kind, image) as
+// <name>_<kind>.png in `folder` under $TARNFX_TEST_OUTPUT (default ./test-output) and fails
+// the test, naming the folder.
+void writeFailureImages(const std::string& folder, const std::string& name,
+                        std::initializer_list<std::pair<const char*, const host::Image*>> images);
 
 }  // namespace testenv

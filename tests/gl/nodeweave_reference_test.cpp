@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -16,16 +15,15 @@
 #include <utility>
 #include <vector>
 
+#include "gl_test_env.h"
 #include "host/gl_context.h"
 #include "host/host_gl.h"
-#include "host/image_io.h"
 #include "host/plugin_instance.h"
 #include "host/plugin_library.h"
 #include "reference/nodeweave_reference.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 
 // With FX_DEMO_CLOCK the shader clock is the host time, so the wobble is known exactly.
 constexpr double kHostTime = 3.25;
@@ -82,23 +80,9 @@ host::Image diffImage(const host::Image& a, const ref::FloatImage& b) {
   return d;
 }
 
-fs::path outputFolder() {
-  if (const char* dir = std::getenv("TARNFX_TEST_OUTPUT")) return fs::path(dir) / "nodeweave_reference";
-  return fs::current_path() / "test-output" / "nodeweave_reference";
-}
-
 void writeFailureImages(const std::string& name, const host::Image& actual, const ref::FloatImage& expected) {
-  const fs::path dir = outputFolder();
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  std::string error;
-  const std::pair<const char*, host::Image> images[] = {
-      {"actual", actual}, {"expected", toHost(expected)}, {"diff", diffImage(actual, expected)}};
-  for (const auto& [kind, image] : images) {
-    const fs::path file = dir / (name + "_" + kind + ".png");
-    EXPECT_TRUE(host::writePng(file.string(), image, &error)) << error;
-  }
-  ADD_FAILURE() << "images written to " << dir.string();
+  const host::Image e = toHost(expected), d = diffImage(actual, expected);
+  testenv::writeFailureImages("nodeweave_reference", name, {{"actual", &actual}, {"expected", &e}, {"diff", &d}});
 }
 
 struct Case {
