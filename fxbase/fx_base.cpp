@@ -69,8 +69,10 @@ ffgl::FFResult FXBase::Init() {
                   mask_.compileSmoothing(passVertex) &&
                   (!genericInertia_ || physics_.compileInertiaFilter(passVertex));
   if (!ok) return ffgl::FF_FAIL;
-  // The variant the parameters ask for now is built with the instance, not on its first frame.
-  mainVariants_.program(MainVariantKey(frameworkParams_.read(Params())), *this);
+  // The variant the parameters ask for now is built with the instance, not on its first frame;
+  // the render size is not known yet, so it is the one for outputs below the inertia
+  // pre-filter's threshold, as most are.
+  mainVariants_.program(MainVariantKey(frameworkParams_.read(Params()), false), *this);
   return ffgl::FF_SUCCESS;
 }
 

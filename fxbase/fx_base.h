@@ -1,6 +1,7 @@
 #pragma once
 // The framework every effect of the family is built on: common parameters, shader assembly,
 // the analysis fields, the render pipeline, debris and diagnostics around one effect shader.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,7 +97,7 @@ class FXBase : public kit::Plugin {
   MainTarget ChooseMainTarget(const FrameSettings& settings);
   void RunPointTable(const MainTarget& target, const FrameSettings& settings);
   // Which optional parts of the main program are active this frame (MainVariants::key).
-  static unsigned MainVariantKey(const FrameSettings& settings);
+  static std::uint64_t MainVariantKey(const FrameSettings& settings, bool inertiaPreWanted);
   // The main program, or the variant without the parts that rest this frame, in use and
   // with the kit's uniforms.
   kit::Program& ProgramForMainPass(const FrameSettings& settings);

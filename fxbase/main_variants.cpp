@@ -13,10 +13,11 @@ void MainVariants::configure(const std::string& vertexText, const std::string& e
   // Switches from kMaxRestSwitches on have no bit: every variant carries them.
   const std::size_t keyed = std::min(restSwitches.size(), kMaxRestSwitches);
   const unsigned allSwitches = (1u << keyed) - 1u;
-  mainKey_ = key(main.make3D, main.motionReveal, allSwitches);
+  // The main program reads either low-pass path, so its key claims the pre-filtered one too.
+  mainKey_ = key(main.make3D, main.motionReveal, allSwitches, main.genericInertia, main.genericInertia);
 }
 
-kit::Program* MainVariants::program(unsigned key, const kit::Plugin& plugin) {
+kit::Program* MainVariants::program(std::uint64_t key, const kit::Plugin& plugin) {
   key &= mainKey_;
   if (key == mainKey_ || !vertexText_) return nullptr;
   auto it = variants_.find(key);
@@ -24,8 +25,13 @@ kit::Program* MainVariants::program(unsigned key, const kit::Plugin& plugin) {
     AssemblySwitches switches = main_;
     switches.make3D = (key & 1u) != 0;
     switches.motionReveal = (key & 2u) != 0;
+    switches.genericInertia = (key & kInertiaBit) != 0;
+    if (switches.genericInertia) {
+      switches.inertiaPath = (key & kInertiaPreBit) != 0 ? InertiaPath::PreFiltered : InertiaPath::NineTaps;
+    }
+    const auto active = static_cast<unsigned>((key >> 2) & ((1u << kMaxRestSwitches) - 1u));
     const std::string text =
-        plugin.ComposeFragment(assembleMainText(effectText_, switches, RestSwitches{restSwitches_, key >> 2}));
+        plugin.ComposeFragment(assembleMainText(effectText_, switches, RestSwitches{restSwitches_, active}));
     it = variants_.try_emplace(key, vertexText_->c_str(), text).first;
   }
   return it->second.program.ready() ? &it->second.program.program() : nullptr;

@@ -5,6 +5,7 @@
 // it from changing anything. A variant leaves out what rests: it draws the same picture
 // with less work. Each variant is built on the first frame that needs it, through the program
 // cache, so instances on one context share them.
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -19,9 +20,12 @@ namespace fx {
 class MainVariants {
  public:
   // Which parts are active, as a key: bit 0 Studio 3D, bit 1 the motion reveal, bit 2 + i
-  // the effect's rest switch i.
-  static unsigned key(bool studio3D, bool reveal, unsigned activeRestSwitches) {
-    return (studio3D ? 1u : 0u) | (reveal ? 2u : 0u) | (activeRestSwitches << 2);
+  // the effect's rest switch i; bit 32 the generic inertia stage, bit 33 its low-pass read
+  // from the pre-filtered field (else its nine taps).
+  static std::uint64_t key(bool studio3D, bool reveal, unsigned activeRestSwitches, bool inertia,
+                           bool inertiaPreFiltered) {
+    return (studio3D ? 1u : 0u) | (reveal ? 2u : 0u) | (std::uint64_t{activeRestSwitches} << 2) |
+           (inertia ? kInertiaBit : 0u) | (inertiaPreFiltered ? kInertiaPreBit : 0u);
   }
 
   // The main program's vertex text (kept by reference: it must outlive the variants), the
@@ -30,17 +34,20 @@ class MainVariants {
   void configure(const std::string& vertexText, const std::string& effectText, const AssemblySwitches& main,
                  const std::vector<std::string>& restSwitches);
   // The key with every part the main program carries.
-  unsigned mainKey() const { return mainKey_; }
+  std::uint64_t mainKey() const { return mainKey_; }
 
   // The variant for `key` (restricted to the parts the main program carries), built with
   // `plugin`'s fragment prelude on first use; null for the main program's own key and when
   // the variant cannot be built (the main program draws then).
-  kit::Program* program(unsigned key, const kit::Plugin& plugin);
+  kit::Program* program(std::uint64_t key, const kit::Plugin& plugin);
 
   // Drops every variant; the next frame builds what it needs again.
   void release();
 
  private:
+  static constexpr std::uint64_t kInertiaBit = std::uint64_t{1} << 32;
+  static constexpr std::uint64_t kInertiaPreBit = std::uint64_t{1} << 33;
+
   // Keeps its text where the lazy program can point at it: never copied or moved.
   struct Variant {
     Variant(const char* vertex, std::string text) : fragment(std::move(text)), program(vertex, fragment.c_str()) {}
@@ -54,8 +61,8 @@ class MainVariants {
   std::string effectText_;
   AssemblySwitches main_;
   std::vector<std::string> restSwitches_;
-  unsigned mainKey_ = 0;
-  std::map<unsigned, Variant> variants_;
+  std::uint64_t mainKey_ = 0;
+  std::map<std::uint64_t, Variant> variants_;
 };
 
 }  // namespace fx

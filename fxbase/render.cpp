@@ -139,15 +139,16 @@ void FXBase::RunPointTable(const MainTarget& target, const FrameSettings& settin
                   settings.pointCell.value_or(std::numeric_limits<float>::quiet_NaN()));
 }
 
-unsigned FXBase::MainVariantKey(const FrameSettings& settings) {
+std::uint64_t FXBase::MainVariantKey(const FrameSettings& settings, bool inertiaPreWanted) {
   // The stages' own tests: a variant leaves out only what would not have drawn.
   const bool studio3D = settings.studio3D && *settings.studio3D > 0.001f;
   const bool reveal = settings.motion && settings.motion->mode > 0.5f && settings.motion->amount > 0.001f;
-  return MainVariants::key(studio3D, reveal, settings.activeRestSwitches);
+  const bool inertia = settings.inertia > 0.0f;
+  return MainVariants::key(studio3D, reveal, settings.activeRestSwitches, inertia, inertiaPreWanted);
 }
 
 kit::Program& FXBase::ProgramForMainPass(const FrameSettings& settings) {
-  kit::Program* variant = mainVariants_.program(MainVariantKey(settings), *this);
+  kit::Program* variant = mainVariants_.program(MainVariantKey(settings, frame_.inertiaPreWanted), *this);
   if (!variant) {
     MainProgram().use();
     return MainProgram();

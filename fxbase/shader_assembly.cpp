@@ -104,6 +104,9 @@ std::string assembleMainText(const std::string& effectText, const AssemblySwitch
   std::string text = std::string("#define FX_GENERIC_INERTIA ") + bit(switches.genericInertia) +
                      "\n#define FX_MAKE_3D " + bit(switches.make3D) +
                      "\n#define FX_MOTION_REVEAL " + bit(switches.motionReveal) + "\n";
+  if (switches.inertiaPath != InertiaPath::Either) {
+    text += std::string("#define FX_INERTIA_PRE ") + bit(switches.inertiaPath == InertiaPath::PreFiltered) + "\n";
+  }
   text += defines(rest.names, rest.active);
   text +=
       "vec2 fxUV;\n"

@@ -8,10 +8,15 @@
 
 namespace fx {
 
+// Where the generic inertia stage takes its low-passed displacement from: either path, chosen
+// per frame by `fxInertiaPre` (the main program), or only the one a variant is built for.
+enum class InertiaPath { Either, PreFiltered, NineTaps };
+
 struct AssemblySwitches {
   bool genericInertia = false;  // FX_GENERIC_INERTIA
   bool make3D = false;          // FX_MAKE_3D
   bool motionReveal = false;    // FX_MOTION_REVEAL
+  InertiaPath inertiaPath = InertiaPath::Either;  // FX_INERTIA_PRE, defined for one path only
 };
 
 // The effect's rest switches (FXBase::AddRestSwitch): switch i is defined as 1 when bit i of

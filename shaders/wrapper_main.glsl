@@ -8,9 +8,16 @@ void main()
 #if FX_GENERIC_INERTIA
     // The picture rides the body's inertial spring. A small low-pass keeps it moving as one
     // piece, the 0.02 limit keeps it near, and the dead zone stops a body at rest jittering.
+    // The main program reads fxInertiaPre; a variant is built for one low-pass path, and the
+    // constant leaves the other one out.
+#ifdef FX_INERTIA_PRE
+    const bool preFiltered = FX_INERTIA_PRE != 0;
+#else
+    bool preFiltered = fxInertiaPre > 0.5;
+#endif
     if (Inertia > 0.0) {
         vec2 Dm;
-        if (fxInertiaPre > 0.5) {
+        if (preFiltered) {
             Dm = texture(inertiaField, clamp(uv0, 0.0, 1.0)).rg;
         } else {
             // Round on screen: x offsets in picture heights. A host may report a zero-size

@@ -727,35 +727,54 @@ struct InertiaCase {
 
 void PrintTo(const InertiaCase& c, std::ostream* os) { *os << c.name; }
 
-class WrapperInertiaGl : public ShaderLibraryGl, public ::testing::WithParamInterface<InertiaCase> {};
+class WrapperInertiaGl : public ShaderLibraryGl, public ::testing::WithParamInterface<InertiaCase> {
+ protected:
+  // Draws the coordinates through the inertia stage of `switches`, with `pre` as fxInertiaPre,
+  // and checks them against the case's displacement.
+  static void expectDisplacement(const InertiaCase& c, const fx::AssemblySwitches& switches, bool pre) {
+    probe::Request r;
+    r.width = 4;
+    r.height = 4;
+    r.effect = kShowCoordinates;
+    r.switches = switches;
+    r.textures.push_back({"physField", host::Image::filled(4, 4, 0.5f, 0.5f, c.D[0], c.D[1]), false});
+    r.textures.push_back({"inertiaField", host::Image::filled(4, 4, c.filtered[0], c.filtered[1], 0, 0), false});
+    r.uniforms = {value("Inertia", {c.inertia}), value("fxInertiaPre", {pre ? 1.0f : 0.0f}),
+                  value("maxUV", {c.maxUV[0], c.maxUV[1]})};
+    const host::Image img = run(r);
+    const bool none = c.applied[0] == 0 && c.applied[1] == 0;
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) {
+        const Rgba p = pixel(img, x, y);
+        const float iu = (float(x) + 0.5f) / 4 * c.maxUV[0], iv = (float(y) + 0.5f) / 4 * c.maxUV[1];
+        EXPECT_NEAR(p[2], iu, 1e-6f) << "fxUV0.x";
+        EXPECT_NEAR(p[3], iv, 1e-6f) << "fxUV0.y";
+        if (none) {
+          EXPECT_EQ(p[0], p[2]) << "fxUV must equal i_uv exactly";
+          EXPECT_EQ(p[1], p[3]) << "fxUV must equal i_uv exactly";
+        } else {
+          EXPECT_NEAR(p[0], iu - c.applied[0] * c.inertia * c.maxUV[0], 1e-6f) << "fxUV.x";
+          EXPECT_NEAR(p[1], iv - c.applied[1] * c.inertia * c.maxUV[1], 1e-6f) << "fxUV.y";
+        }
+      }
+  }
+};
 
 TEST_P(WrapperInertiaGl, DisplacesTheEffectCoordinate) {
   const InertiaCase& c = GetParam();
-  probe::Request r;
-  r.width = 4;
-  r.height = 4;
-  r.effect = kShowCoordinates;
-  r.switches.genericInertia = c.stage;
-  r.textures.push_back({"physField", host::Image::filled(4, 4, 0.5f, 0.5f, c.D[0], c.D[1]), false});
-  r.textures.push_back({"inertiaField", host::Image::filled(4, 4, c.filtered[0], c.filtered[1], 0, 0), false});
-  r.uniforms = {value("Inertia", {c.inertia}), value("fxInertiaPre", {c.pre ? 1.0f : 0.0f}),
-                value("maxUV", {c.maxUV[0], c.maxUV[1]})};
-  const host::Image img = run(r);
-  const bool none = c.applied[0] == 0 && c.applied[1] == 0;
-  for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x) {
-      const Rgba p = pixel(img, x, y);
-      const float iu = (float(x) + 0.5f) / 4 * c.maxUV[0], iv = (float(y) + 0.5f) / 4 * c.maxUV[1];
-      EXPECT_NEAR(p[2], iu, 1e-6f) << "fxUV0.x";
-      EXPECT_NEAR(p[3], iv, 1e-6f) << "fxUV0.y";
-      if (none) {
-        EXPECT_EQ(p[0], p[2]) << "fxUV must equal i_uv exactly";
-        EXPECT_EQ(p[1], p[3]) << "fxUV must equal i_uv exactly";
-      } else {
-        EXPECT_NEAR(p[0], iu - c.applied[0] * c.inertia * c.maxUV[0], 1e-6f) << "fxUV.x";
-        EXPECT_NEAR(p[1], iv - c.applied[1] * c.inertia * c.maxUV[1], 1e-6f) << "fxUV.y";
-      }
-    }
+  fx::AssemblySwitches switches;
+  switches.genericInertia = c.stage;
+  expectDisplacement(c, switches, c.pre);
+}
+
+TEST_P(WrapperInertiaGl, AVariantForOneLowPassPathIgnoresFxInertiaPre) {
+  // A main-program variant is built for the path the frame uses; fxInertiaPre, still sent,
+  // names the other one and must change nothing.
+  const InertiaCase& c = GetParam();
+  fx::AssemblySwitches switches;
+  switches.genericInertia = c.stage;
+  switches.inertiaPath = c.pre ? fx::InertiaPath::PreFiltered : fx::InertiaPath::NineTaps;
+  expectDisplacement(c, switches, !c.pre);
 }
 
 // smoothstep(0.0015, 0.005, 0.003)
