@@ -134,38 +134,48 @@ float ptOn(vec2 id, float cs)
     return step(0.5, maskAt(toUV(ptPos(id, cs)))) * step(hash21(2.1 * id), Density);
 }
 
-// The point table's entry for cell id: the point's P-space position, then 1 when it is
-// active, else 0. Worked out once per cell and frame, before the main pass.
+// Where the table puts an inactive point: so far from every pixel that its dot, and every
+// link from or to it, come out exactly 0, as an inactive point's do where they are skipped.
+const vec2 kOffPoint = vec2(-1.0e4);
+
+// The table's position of the point of cell id: ptPos when the point is active, else kOffPoint.
+vec2 nwTablePoint(vec2 id, float cs)
+{
+    return ptOn(id, cs) > 0.5 ? ptPos(id, cs) : kOffPoint;
+}
+
+// The point table's entry for cell id: the table positions of the cell's point and of the
+// next cell's along x, so that one read brings two of the 16 points a pixel needs. Worked out
+// once per cell and frame, before the main pass.
 vec4 fxPoint(vec2 id)
 {
     float cs = Cell / 1080.0;
-    vec2 p = ptPos(id, cs);
-    return vec4(p, step(0.5, maskAt(toUV(p))) * step(hash21(2.1 * id), Density), 0.0);
+    return vec4(nwTablePoint(id, cs), nwTablePoint(id + vec2(1.0, 0.0), cs));
 }
 
-// Strength of the link from p to p2 at P: nothing when p2 is off or farther than maxLen,
-// else a line fading out by lineOut from its centre, weaker the longer it is. Written without
-// branches, and with the reciprocals 0.5 / maxLen and 1 / lineOut worked out once per pixel:
-// every pixel evaluates all 27 links, so their divisions are what they cost.
-float nwLink(vec2 P, vec2 p, vec2 p2, float on2, float maxLen, float halfPerLen, float perLineOut)
+// Strength of the link from p to p2 at P: nothing when p2 is farther than maxLen (an
+// inactive point always is), else a line fading out by lineOut from its centre, weaker the
+// longer it is. Written without branches, and with the reciprocals 0.5 / maxLen and
+// 1 / lineOut worked out once per pixel: every pixel evaluates all 27 links, so their
+// divisions are what they cost.
+float nwLink(vec2 P, vec2 p, vec2 p2, float maxLen, float halfPerLen, float perLineOut)
 {
     float L2 = length(p2 - p);
-    float w = on2 * (L2 <= maxLen ? 1.0 - L2 * halfPerLen : 0.0);
+    float w = L2 <= maxLen ? 1.0 - L2 * halfPerLen : 0.0;
     float t = clamp(segD(P, p, p2) * perLineOut, 0.0, 1.0);
     return (1.0 - t * t * (3.0 - 2.0 * t)) * w;
 }
 
 // Table entry j of the ring: its dot, then its links towards +x (j + 1), +y (j + 4) and the
-// rising diagonal (j + 5), when the point is on.
-void nwNode(vec2 P, vec2 pp[16], float pon[16], int j, float dotIn, float dotOut, float maxLen, float halfPerLen,
+// rising diagonal (j + 5). An inactive point's dot and links come out 0.
+void nwNode(vec2 P, vec2 pp[16], int j, float dotIn, float dotOut, float maxLen, float halfPerLen,
             float perLineOut, inout float dt, inout float ln)
 {
-    if (pon[j] < 0.5) return;
     vec2 p = pp[j];
     dt = max(dt, 1.0 - smoothstep(dotIn, dotOut, length(P - p)));
-    ln = max(ln, nwLink(P, p, pp[j + 1], pon[j + 1], maxLen, halfPerLen, perLineOut));
-    ln = max(ln, nwLink(P, p, pp[j + 4], pon[j + 4], maxLen, halfPerLen, perLineOut));
-    ln = max(ln, nwLink(P, p, pp[j + 5], pon[j + 5], maxLen, halfPerLen, perLineOut));
+    ln = max(ln, nwLink(P, p, pp[j + 1], maxLen, halfPerLen, perLineOut));
+    ln = max(ln, nwLink(P, p, pp[j + 4], maxLen, halfPerLen, perLineOut));
+    ln = max(ln, nwLink(P, p, pp[j + 5], maxLen, halfPerLen, perLineOut));
 }
 
 void main()
@@ -184,15 +194,15 @@ void main()
     float dt = 0.0;
     vec2 id0 = floor(P / cs);
 
-    // Every point of the 4x4 cells from id0 - 1 to id0 + 2, from the point table: the 3x3 ring
-    // of dots and the +x, +y and diagonal links of each ring point all come from these.
+    // Every point of the 4x4 cells from id0 - 1 to id0 + 2, two per read of the point table:
+    // the 3x3 ring of dots and the +x, +y and diagonal links of each ring point all come from
+    // these.
     vec2 pp[16];
-    float pon[16];
     for (int r = 0; r < 4; r++) {
-        for (int c = 0; c < 4; c++) {
+        for (int c = 0; c < 4; c += 2) {
             vec4 t = fxPointAt(id0 + vec2(float(c - 1), float(r - 1)));
             pp[r * 4 + c] = t.xy;
-            pon[r * 4 + c] = t.z;
+            pp[r * 4 + c + 1] = t.zw;
         }
     }
 
@@ -203,15 +213,15 @@ void main()
     float halfPerLen = 0.5 / maxLen;
     // The 3x3 ring of points around the pixel's cell, oy outer, ox inner. Written out with
     // constant indices so that the table stays in registers.
-    nwNode(P, pp, pon, 0, dotIn, dotOut, maxLen, halfPerLen, perLineOut, dt, ln);
-    nwNode(P, pp, pon, 1, dotIn, dotOut, maxLen, halfPerLen, perLineOut, dt, ln);
-    nwNode(P, pp, pon, 2, dotIn, dotOut, maxLen, halfPerLen, perLineOut, dt, ln);
-    nwNode(P, pp, pon, 4, dotIn, dotOut, maxLen, halfPerLen, perLineOut, dt, ln);
-    nwNode(P, pp, pon, 5, dotIn, dotOut, maxLen, halfPerLen, perLineOut, dt, ln);
-    nwNode(P, pp, pon, 6, dotIn, dotOut, maxLen, halfPerLen, perLineOut, dt, ln);
-    nwNode(P, pp, pon, 8, dotIn, dotOut, maxLen, halfPerLen, perLineOut, dt, ln);
-    nwNode(P, pp, pon, 9, dotIn, dotOut, maxLen, halfPerLen, perLineOut, dt, ln);
-    nwNode(P, pp, pon, 10, dotIn, dotOut, maxLen, halfPerLen, perLineOut, dt, ln);
+    nwNode(P, pp, 0, dotIn, dotOut, maxLen, halfPerLen, perLineOut, dt, ln);
+    nwNode(P, pp, 1, dotIn, dotOut, maxLen, halfPerLen, perLineOut, dt, ln);
+    nwNode(P, pp, 2, dotIn, dotOut, maxLen, halfPerLen, perLineOut, dt, ln);
+    nwNode(P, pp, 4, dotIn, dotOut, maxLen, halfPerLen, perLineOut, dt, ln);
+    nwNode(P, pp, 5, dotIn, dotOut, maxLen, halfPerLen, perLineOut, dt, ln);
+    nwNode(P, pp, 6, dotIn, dotOut, maxLen, halfPerLen, perLineOut, dt, ln);
+    nwNode(P, pp, 8, dotIn, dotOut, maxLen, halfPerLen, perLineOut, dt, ln);
+    nwNode(P, pp, 9, dotIn, dotOut, maxLen, halfPerLen, perLineOut, dt, ln);
+    nwNode(P, pp, 10, dotIn, dotOut, maxLen, halfPerLen, perLineOut, dt, ln);
 
     col = mix(col, 0.8 * lc, ln);
     col = mix(col, 0.6 * lc, dt);

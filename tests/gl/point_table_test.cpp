@@ -1,5 +1,6 @@
 // The Nodeweave point table on real GL. The point-table program writes one texel per grid
-// cell; the main pass reads them instead of working out its 16 grid points per pixel. For
+// cell, holding its point and the next cell's along x; the main pass reads eight of them
+// instead of working out its 16 grid points per pixel. For
 // every pixel, also with the picture displaced as far as the inertia stage can move it, the
 // 16 entries it reads must equal bit for bit what the main program computes from the
 // formulas of the network's grid points (written out here as the pass did before the table).
@@ -21,8 +22,9 @@ const std::vector<std::string> kNodeweaveParameters = {"Mode", "Cell",      "Den
                                                        "Hue",  "Fill",      "Volume_3D", "Mix"};
 
 // The main program's own working of the 4 x 4 points around the pixel's cell, with the
-// wobble shared per row and column, against fxPointAt: r = how many of the 16 differ,
-// g = the first that does (-1 when none), b = how many are active.
+// wobble shared per row and column, against the table read as the main pass reads it, two
+// points per entry (an inactive point far away, at kOffPoint): r = how many of the 16
+// differ, g = the first that does (-1 when none), b = how many are active.
 const char* const kInlineAgainstTable = R"glsl(
     vec2 P = toP(uv + probeShift);
     float cs = Cell / 1080.0;
@@ -40,8 +42,9 @@ const char* const kInlineAgainstTable = R"glsl(
             vec2 id = id0 + vec2(float(c - 1), float(r - 1));
             vec2 p = (id + 0.5 + (hash22(1.3 * id) - 0.5) * 0.8 + vec2(wob[r].x, wob[c].y)) * cs;
             float on = step(0.5, maskAt(toUV(p))) * step(hash21(2.1 * id), Density);
-            vec4 t = fxPointAt(id);
-            if (any(notEqual(t, vec4(p, on, 0.0)))) {
+            vec4 entry = fxPointAt(id0 + vec2(float(c - c % 2 - 1), float(r - 1)));
+            vec2 t = c % 2 == 0 ? entry.xy : entry.zw;
+            if (any(notEqual(t, on > 0.5 ? p : kOffPoint))) {
                 differ += 1.0;
                 if (first < 0.0) first = float(r * 4 + c);
             }
