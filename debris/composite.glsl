@@ -68,6 +68,37 @@ int takeLowest(inout uvec3 pieces)
     return 32 * w + findLSB(bits);
 }
 
+// Where a piece is drawn and how far it reaches, from its state.
+struct Projection {
+    vec2 pos;    // in the frame, uv
+    float z;     // depth, frame heights toward the back
+    float persp;
+    vec2 cp;     // centre on screen, frame heights
+    vec2 vP;     // screen velocity
+    float spd;
+    float sz0;   // size on screen
+    float ext;   // reach
+};
+
+Projection project(int idx, vec2 C)
+{
+    vec4 S0 = texelFetch(s0Tex, ivec2(idx, 0), 0);
+    Projection r;
+    r.pos = S0.xy;
+    r.z = texelFetch(s3Tex, ivec2(idx, 0), 0).x;
+    // Nearer pieces are bigger.
+    r.persp = DCAM / max(DCAM + r.z, 0.35);
+    r.cp = C + (vec2(r.pos.x * aspect, r.pos.y) - C) * r.persp;
+    r.vP = vec2(S0.z * aspect, S0.w) * r.persp;
+    r.spd = length(r.vP);
+    r.sz0 = texelFetch(s2Tex, ivec2(idx, 0), 0).x * r.persp;
+    // Reach: grows with stretch, expansion, flutter and one frame of travel so that
+    // nothing visible is cut off.
+    r.ext = r.sz0 * (1.0 + mStretch * r.spd * 8.0) * (1.0 + mExpand) * 1.7 + mFlutA * 0.2
+          + r.spd * lastDt * 1.5;
+    return r;
+}
+
 vec4 atlasAt(vec2 tile, vec2 x)
 {
     return texture(atlasTex, (tile + x) / ATLAS_GRID);
@@ -92,40 +123,49 @@ void main()
     vec3 env = unpm(envS * 0.25, vec3(0.0)) * min(envS.a * 0.25 + 0.15, 1.0);
     vec3 floorLight = unpm(texture(fxTex, vec2(uv.x, 0.04)), env);
 
-    uvec3 pieces = tilePieces();
-    while (any(notEqual(pieces, uvec3(0u)))) {
-        int idx = takeLowest(pieces);
-        float i = float(idx);
-        vec4 S0 = texelFetch(s0Tex, ivec2(idx, 0), 0);
-        vec4 S2 = texelFetch(s2Tex, ivec2(idx, 0), 0);
-        vec4 S3 = texelFetch(s3Tex, ivec2(idx, 0), 0);
-        vec2 pos = S0.xy;
-        float z = S3.x;
+    // First the tile's pieces this pixel needs: all cast their contact shadow, those whose
+    // reach it lies in are drawn below. Branches do not save work where pixels run in
+    // lock-step, a loop stops when the last of them is done: the drawing loop runs as often as
+    // the pixel of the group with most pieces in reach needs, not once per piece of the tile.
+    uvec3 listed = tilePieces();
+    uvec3 near = uvec3(0u);
+    while (any(notEqual(listed, uvec3(0u)))) {
+        int idx = takeLowest(listed);
+        Projection pr = project(idx, C);
+        float life = texelFetch(s1Tex, ivec2(idx, 0), 0).x;
 
-        // Nearer pieces are bigger.
-        float persp = DCAM / max(DCAM + z, 0.35);
-        vec2 cp = C + (vec2(pos.x * aspect, pos.y) - C) * persp;
-        vec2 vP = vec2(S0.z * aspect, S0.w) * persp;
-        float spd = length(vP);
-        float sz0 = S2.x * persp;
-        // Reach: grows with stretch, expansion, flutter and one frame of travel so that
-        // nothing visible is cut off.
-        float ext = sz0 * (1.0 + mStretch * spd * 8.0) * (1.0 + mExpand) * 1.7 + mFlutA * 0.2
-                  + spd * lastDt * 1.5;
-        vec2 dp0 = P - cp;
-
-        float hgt = pos.y - 0.03;
+        float hgt = pr.pos.y - 0.03;
         if (hgt < 0.2 && uv.y < 0.08) {
-            float alive = texelFetch(s1Tex, ivec2(idx, 0), 0).x >= 0.001 ? 1.0 : 0.0;
-            vec2 sp = vec2(P.x - cp.x, (P.y - 0.03) * 5.0);
-            floorShadow = max(floorShadow, exp(-dot(sp, sp) / max(2.0 * sz0 * sz0, 0.000001))
+            float alive = life >= 0.001 ? 1.0 : 0.0;
+            vec2 sp = vec2(P.x - pr.cp.x, (P.y - 0.03) * 5.0);
+            floorShadow = max(floorShadow, exp(-dot(sp, sp) / max(2.0 * pr.sz0 * pr.sz0, 0.000001))
                                                * exp(-12.0 * max(hgt, 0.0)) * alive * 0.5);
         }
 
-        if (dot(dp0, dp0) > ext * ext) continue;
-        vec4 S1 = texelFetch(s1Tex, ivec2(idx, 0), 0);
-        float life = S1.x;
+        vec2 dp0 = P - pr.cp;
+        if (dot(dp0, dp0) > pr.ext * pr.ext) continue;
         if (life <= 0.0) continue;
+        // Digital: gone for whole 1/15 s steps at random.
+        if (mShape == 8 && h21(vec2(float(idx), floor(15.0 * ptime))) < 0.18) continue;
+        near[idx / 32] |= 1u << uint(idx % 32);
+    }
+
+    while (any(notEqual(near, uvec3(0u)))) {
+        int idx = takeLowest(near);
+        float i = float(idx);
+        Projection pr = project(idx, C);
+        vec4 S1 = texelFetch(s1Tex, ivec2(idx, 0), 0);
+        vec4 S2 = texelFetch(s2Tex, ivec2(idx, 0), 0);
+        vec4 S3 = texelFetch(s3Tex, ivec2(idx, 0), 0);
+        vec2 pos = pr.pos;
+        float z = pr.z;
+        float persp = pr.persp;
+        vec2 cp = pr.cp;
+        vec2 vP = pr.vP;
+        float spd = pr.spd;
+        float sz0 = pr.sz0;
+        vec2 dp0 = P - cp;
+        float life = S1.x;
 
         float age = (1.0 - life) * mLife;
         float ph = S2.y;
@@ -231,8 +271,7 @@ void main()
             m = 1.0 - smoothstep(0.7, 1.0, length(l));
             c = vec4(unpm(atlasAt(tile, vec2(0.5)), vec3(0.7)) * (0.8 + 0.4 * h21(vec2(i, 3.0))), 1.0);
         } else {
-            // Digital: gone for whole 1/15 s steps at random, on a grid of its own size.
-            if (h21(vec2(i, floor(15.0 * ptime))) < 0.18) continue;
+            // Digital (its random gaps are left out above): on a grid of its own size.
             vec2 lq = dp / sz;
             float k = max(abs(lq.x), abs(lq.y));
             m = k <= 0.7 ? 1.0 : 0.0;
