@@ -19,6 +19,10 @@ uniform float lastDt;
 uniform float aspect;
 uniform float ptime;
 
+// The material. A material's own program defines MATERIAL_CONSTANTS and declares these
+// as constants of its row instead (debris/composite_variants.cpp), which leaves the other
+// materials' code out: a branch on a uniform does not skip its code everywhere.
+#ifndef MATERIAL_CONSTANTS
 uniform float mLife;
 uniform float mStretch;
 uniform float mExpand;
@@ -28,6 +32,7 @@ uniform float mQuant;
 uniform float mFlutA;
 uniform float mFlutW;
 uniform int mShape;
+#endif
 
 const vec3 Lk = vec3(-0.4472, 0.6202, 0.6202);  // key light
 const float DCAM = 2.0;                          // camera distance, frame heights

@@ -1,5 +1,6 @@
 #include "debris/debris_stage.h"
 
+#include "debris/composite_variants.h"
 #include "debris/debris_frame.h"
 #include "debris/materials.h"
 #include "glsl_texts.h"
@@ -8,15 +9,27 @@
 
 namespace debris {
 
+// The composite draws one quad per screen tile.
+DebrisStage::Composite::Composite(int row)
+    : fragment(compositeTextForRow(row)), program(glsl::debris_tile_vertex, fragment.c_str()) {}
+
 DebrisStage::DebrisStage()
     : simulation_(glsl::pass_quad_vertex, glsl::debris_simulation),
-      // The composite draws one quad per screen tile.
-      composite_(glsl::debris_tile_vertex, glsl::debris_composite),
       atlasProgram_(glsl::pass_quad_vertex, glsl::debris_atlas) {}
 
-bool DebrisStage::ensure(int width, int height) {
+int DebrisStage::rowFor(float material, int autoRow) {
+  return materialRowFor(materialOptionIndex(material), autoRow).value_or(0);
+}
+
+kit::LazyProgram& DebrisStage::composite(int row) {
+  auto& slot = composites_[static_cast<std::size_t>(row)];
+  if (!slot) slot.emplace(row);
+  return slot->program;
+}
+
+bool DebrisStage::ensure(int width, int height, float material, int autoRow) {
   if (width <= 0 || height <= 0) return false;
-  if (!programsReady()) return false;
+  if (!programsReady(rowFor(material, autoRow))) return false;
   if (!source_.acquire(width, height)) return false;
   // The piece targets have fixed sizes: a new render size only changes the aspect, and the
   // pieces carry on.
@@ -26,11 +39,12 @@ bool DebrisStage::ensure(int width, int height) {
   return true;
 }
 
-bool DebrisStage::programsReady() {
-  if (simulation_.ready() && composite_.ready() && atlasProgram_.ready() && tiles_.ready()) return true;
+bool DebrisStage::programsReady(int row) {
+  if (simulation_.ready() && composite(row).ready() && atlasProgram_.ready() && tiles_.ready()) return true;
   // They stand or fall together, and a failed build is not retried before release.
   simulation_.abandon();
-  composite_.abandon();
+  for (auto& c : composites_)
+    if (c) c->program.abandon();
   atlasProgram_.abandon();
   tiles_.abandon();
   return false;
@@ -65,7 +79,8 @@ void DebrisStage::releaseTargets() {
 
 void DebrisStage::release() {
   simulation_.release();
-  composite_.release();
+  for (auto& c : composites_)
+    if (c) c->program.release();
   atlasProgram_.release();
   tiles_.release();
   releaseTargets();
@@ -79,8 +94,7 @@ void DebrisStage::step(const pass::FrameContext& frame, const kit::Quad& quad, c
   const float dt = frame.step;
   ptime_ = advanceDebrisTime(ptime_, dt);
   ++frames_;
-  // The pipeline steps only on frames with a material, so "None" does not reach here.
-  const int row = materialRowFor(materialOptionIndex(in.material), in.autoRow).value_or(0);
+  const int row = rowFor(in.material, in.autoRow);
   runSimulation(quad, in, row, aspect, dt);
   runAtlas(quad, aspect);
   cur_ ^= 1;
@@ -154,7 +168,8 @@ void DebrisStage::runComposite(const pass::FrameContext& frame, const kit::Quad&
   lists.flutterAmplitude = m.mFlutA;
   const bool listed = tiles_.list(w, h, quad, lists);
 
-  kit::Program& p = composite_.program();
+  // The material's values are constants of its program.
+  kit::Program& p = composite(row).program();
   p.use();
   p.setInt("fxTex", 0);
   p.setInt("atlasTex", 1);
@@ -165,8 +180,6 @@ void DebrisStage::runComposite(const pass::FrameContext& frame, const kit::Quad&
   p.setFloat("lastDt", frame.step);
   p.setFloat("aspect", aspect);
   p.setFloat("ptime", ptime_);
-  for (const MaterialFloatUniform& u : kCompositeMaterialFloats) p.setFloat(u.name, m.*(u.member));
-  p.setInt("mShape", m.mShape);
   tiles_.setCompositeUniforms(p, w, h, listed);
   const std::initializer_list<pass::TextureUnit> units = {{0, source_.target()->texture()},
                                                           {1, atlas_[cur_].texture()},

@@ -4,7 +4,10 @@
 // picture. Programs and targets are made lazily on the first frame that wants debris.
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 
+#include "debris/materials.h"
 #include "debris/screen_tiles.h"
 #include "kit/lazy_program.h"
 #include "kit/program.h"
@@ -36,9 +39,10 @@ class DebrisStage {
   DebrisStage& operator=(const DebrisStage&) = delete;
   ~DebrisStage() = default;  // no GL here: release() in Clean
 
-  // Makes sure programs, the source target of the render size and the piece targets exist.
-  // False keeps the frame an ordinary one.
-  bool ensure(int width, int height);
+  // Makes sure programs (the composite of the material `material` stands for, `autoRow` the
+  // effect's row for "Auto"), the source target of the render size and the piece targets
+  // exist. False keeps the frame an ordinary one.
+  bool ensure(int width, int height, float material, int autoRow);
   // Where the main pass draws on a debris frame (null before ensure succeeded).
   const kit::RenderTarget* sourceTarget() const { return source_.target(); }
   // Simulation, atlas, flip, then the composite into the host's framebuffer.
@@ -56,14 +60,28 @@ class DebrisStage {
   bool targetsExist() const { return state_[0][0].valid(); }
 
  private:
-  bool programsReady();
+  // The material row of a frame's `Material` value (the pipeline steps only on frames with
+  // a material, so "None" does not reach here).
+  static int rowFor(float material, int autoRow);
+  kit::LazyProgram& composite(int row);
+  bool programsReady(int row);
   bool createTargets();
   void releaseTargets();
   void runSimulation(const kit::Quad& quad, const DebrisInputs& in, int row, float aspect, float dt);
   void runAtlas(const kit::Quad& quad, float aspect);
   void runComposite(const pass::FrameContext& frame, const kit::Quad& quad, int row, float aspect);
 
-  kit::LazyProgram simulation_, composite_, atlasProgram_;
+  // A material's composite keeps its text where its lazy program points: never moved.
+  struct Composite {
+    explicit Composite(int row);
+    Composite(const Composite&) = delete;
+    Composite& operator=(const Composite&) = delete;
+    std::string fragment;
+    kit::LazyProgram program;
+  };
+
+  kit::LazyProgram simulation_, atlasProgram_;
+  std::array<std::optional<Composite>, kMaterialRowCount> composites_;  // [material row], made on first use
   ScreenTiles tiles_;
   pass::PoolHolder source_;
   std::array<std::array<kit::RenderTarget, 4>, 2> state_;  // [side][state stage]
