@@ -3,6 +3,10 @@
 // front of it (flying at the camera) or behind it (showing only through transparent parts),
 // shaped and lit by the material, with perspective, one frame of motion blur, flutter, an
 // end-of-life dissolve, a contact shadow on the floor and additive glow.
+// Two more programs are made of this text (debris/composite_texts.h): with PIECE_TABLE_PASS
+// defined, the piece pass writing each piece's own values (pieceFromState) into a table once
+// per frame; with PIECE_TABLE defined, a composite reading them from that table instead of
+// working them out at every pixel.
 in vec2 uv;
 out vec4 fragColor;
 
@@ -20,7 +24,7 @@ uniform float aspect;
 uniform float ptime;
 
 // The material. A material's own program defines MATERIAL_CONSTANTS and declares these
-// as constants of its row instead (debris/composite_variants.cpp), which leaves the other
+// as constants of its row instead (debris/composite_texts.cpp), which leaves the other
 // materials' code out: a branch on a uniform does not skip its code everywhere.
 #ifndef MATERIAL_CONSTANTS
 uniform float mLife;
@@ -73,47 +77,99 @@ int takeLowest(inout uvec3 pieces)
     return 32 * w + findLSB(bits);
 }
 
-// Where a piece is drawn and how far it reaches, from its state.
-struct Projection {
-    vec2 pos;    // in the frame, uv
-    float z;     // depth, frame heights toward the back
-    float persp;
-    vec2 cp;     // centre on screen, frame heights
-    vec2 vP;     // screen velocity
-    float spd;
-    float sz0;   // size on screen
-    float ext;   // reach
+// What the composite needs of a piece at every pixel, worked out from its state alone.
+struct Piece {
+    vec2 cp;         // centre on screen, frame heights
+    float reach2;    // squared reach; -1 for a piece not drawn this frame
+    float shadowW;   // weight of its floor shadow, 0 for none
+    float shadowD;   // spread of its floor shadow
+    float persp;     // perspective scale: nearer pieces are bigger
+    float spd;       // screen speed
+    float sz0;       // size on screen
+    vec2 vP;         // screen velocity
+    float posY;      // height in the frame, uv
+    float z;         // depth, frame heights toward the back
+    vec4 S1;         // state stage 1 (life, grav, ang, spin)
+    float ph;        // the piece's phase (state stage 2's sd)
+    float tilt;      // state stage 3's tilt
 };
 
-Projection project(int idx, vec2 C)
+Piece pieceFromState(int idx)
 {
     vec4 S0 = texelFetch(s0Tex, ivec2(idx, 0), 0);
-    Projection r;
-    r.pos = S0.xy;
-    r.z = texelFetch(s3Tex, ivec2(idx, 0), 0).x;
-    // Nearer pieces are bigger.
+    vec4 S1 = texelFetch(s1Tex, ivec2(idx, 0), 0);
+    vec4 S2 = texelFetch(s2Tex, ivec2(idx, 0), 0);
+    vec4 S3 = texelFetch(s3Tex, ivec2(idx, 0), 0);
+    vec2 C = vec2(0.5 * aspect, 0.5);
+    float life = S1.x;
+    Piece r;
+    r.posY = S0.y;
+    r.z = S3.x;
     r.persp = DCAM / max(DCAM + r.z, 0.35);
-    r.cp = C + (vec2(r.pos.x * aspect, r.pos.y) - C) * r.persp;
+    r.cp = C + (vec2(S0.x * aspect, S0.y) - C) * r.persp;
     r.vP = vec2(S0.z * aspect, S0.w) * r.persp;
     r.spd = length(r.vP);
-    r.sz0 = texelFetch(s2Tex, ivec2(idx, 0), 0).x * r.persp;
+    r.sz0 = S2.x * r.persp;
     // Reach: grows with stretch, expansion, flutter and one frame of travel so that
     // nothing visible is cut off.
-    r.ext = r.sz0 * (1.0 + mStretch * r.spd * 8.0) * (1.0 + mExpand) * 1.7 + mFlutA * 0.2
-          + r.spd * lastDt * 1.5;
+    float ext = r.sz0 * (1.0 + mStretch * r.spd * 8.0) * (1.0 + mExpand) * 1.7 + mFlutA * 0.2
+              + r.spd * lastDt * 1.5;
+    // Dead pieces are not drawn, nor Digital's in its gaps of whole 1/15 s steps at random.
+    bool drawn = life > 0.0 && !(mShape == 8 && h21(vec2(float(idx), floor(15.0 * ptime))) < 0.18);
+    r.reach2 = drawn ? ext * ext : -1.0;
+    // The contact shadow of a live piece near the floor.
+    float hgt = S0.y - 0.03;
+    float alive = life >= 0.001 ? 1.0 : 0.0;
+    r.shadowW = hgt < 0.2 ? exp(-12.0 * max(hgt, 0.0)) * alive * 0.5 : 0.0;
+    r.shadowD = max(2.0 * r.sz0 * r.sz0, 0.000001);
+    r.S1 = S1;
+    r.ph = S2.y;
+    r.tilt = S3.z;
     return r;
 }
+
+#ifdef PIECE_TABLE
+// The composite reads every piece from the table the piece pass wrote.
+uniform sampler2D pieceTex;
+
+Piece pieceAt(int idx)
+{
+    vec4 t0 = texelFetch(pieceTex, ivec2(idx, 0), 0);
+    vec4 t1 = texelFetch(pieceTex, ivec2(idx, 1), 0);
+    vec4 t2 = texelFetch(pieceTex, ivec2(idx, 2), 0);
+    vec4 t3 = texelFetch(pieceTex, ivec2(idx, 3), 0);
+    vec4 t4 = texelFetch(pieceTex, ivec2(idx, 4), 0);
+    return Piece(t0.xy, t0.z, t0.w, t1.x, t1.y, t1.z, t1.w, t2.xy, t2.z, t2.w, t3, t4.x, t4.y);
+}
+#else
+Piece pieceAt(int idx)
+{
+    return pieceFromState(idx);
+}
+#endif
 
 vec4 atlasAt(vec2 tile, vec2 x)
 {
     return texture(atlasTex, (tile + x) / ATLAS_GRID);
 }
 
+#ifdef PIECE_TABLE_PASS
+// The piece pass: texel (i, k) holds row k of piece i's table (pieceAt above).
+void main()
+{
+    Piece p = pieceFromState(int(gl_FragCoord.x));
+    int k = int(gl_FragCoord.y);
+    fragColor = k == 0 ? vec4(p.cp, p.reach2, p.shadowW)
+              : k == 1 ? vec4(p.shadowD, p.persp, p.spd, p.sz0)
+              : k == 2 ? vec4(p.vP, p.posY, p.z)
+              : k == 3 ? p.S1
+              : vec4(p.ph, p.tilt, 0.0, 0.0);
+}
+#else
 void main()
 {
     vec4 f = texture(fxTex, uv);
     vec2 P = vec2(uv.x * aspect, uv.y);
-    vec2 C = vec2(0.5 * aspect, 0.5);
     bool shiny = mShape == 1 || mShape == 3 || mShape == 8;
 
     vec4 front = vec4(0.0);
@@ -128,52 +184,43 @@ void main()
     vec3 env = unpm(envS * 0.25, vec3(0.0)) * min(envS.a * 0.25 + 0.15, 1.0);
     vec3 floorLight = unpm(texture(fxTex, vec2(uv.x, 0.04)), env);
 
-    // First the tile's pieces this pixel needs: all cast their contact shadow, those whose
-    // reach it lies in are drawn below. Branches do not save work where pixels run in
-    // lock-step, a loop stops when the last of them is done: the drawing loop runs as often as
-    // the pixel of the group with most pieces in reach needs, not once per piece of the tile.
+    // The floor shadows of the tile's pieces, in the bottom 8 % of the frame.
     uvec3 listed = tilePieces();
+    uvec3 shading = uv.y < 0.08 ? listed : uvec3(0u);
+    while (any(notEqual(shading, uvec3(0u)))) {
+        Piece pc = pieceAt(takeLowest(shading));
+        vec2 sp = vec2(P.x - pc.cp.x, (P.y - 0.03) * 5.0);
+        floorShadow = max(floorShadow, exp(-dot(sp, sp) / pc.shadowD) * pc.shadowW);
+    }
+
+    // The tile's pieces drawn at this pixel. Branches do not save work where pixels run in
+    // lock-step, a loop stops when the last of them is done: the drawing loop below runs as
+    // often as the pixel of the group with most pieces in reach needs, not once per piece of
+    // the tile.
     uvec3 near = uvec3(0u);
     while (any(notEqual(listed, uvec3(0u)))) {
         int idx = takeLowest(listed);
-        Projection pr = project(idx, C);
-        float life = texelFetch(s1Tex, ivec2(idx, 0), 0).x;
-
-        float hgt = pr.pos.y - 0.03;
-        if (hgt < 0.2 && uv.y < 0.08) {
-            float alive = life >= 0.001 ? 1.0 : 0.0;
-            vec2 sp = vec2(P.x - pr.cp.x, (P.y - 0.03) * 5.0);
-            floorShadow = max(floorShadow, exp(-dot(sp, sp) / max(2.0 * pr.sz0 * pr.sz0, 0.000001))
-                                               * exp(-12.0 * max(hgt, 0.0)) * alive * 0.5);
-        }
-
-        vec2 dp0 = P - pr.cp;
-        if (dot(dp0, dp0) > pr.ext * pr.ext) continue;
-        if (life <= 0.0) continue;
-        // Digital: gone for whole 1/15 s steps at random.
-        if (mShape == 8 && h21(vec2(float(idx), floor(15.0 * ptime))) < 0.18) continue;
-        near[idx / 32] |= 1u << uint(idx % 32);
+        Piece pc = pieceAt(idx);
+        vec2 dp0 = P - pc.cp;
+        if (dot(dp0, dp0) <= pc.reach2) near[idx / 32] |= 1u << uint(idx % 32);
     }
 
     while (any(notEqual(near, uvec3(0u)))) {
         int idx = takeLowest(near);
         float i = float(idx);
-        Projection pr = project(idx, C);
-        vec4 S1 = texelFetch(s1Tex, ivec2(idx, 0), 0);
-        vec4 S2 = texelFetch(s2Tex, ivec2(idx, 0), 0);
-        vec4 S3 = texelFetch(s3Tex, ivec2(idx, 0), 0);
-        vec2 pos = pr.pos;
-        float z = pr.z;
-        float persp = pr.persp;
-        vec2 cp = pr.cp;
-        vec2 vP = pr.vP;
-        float spd = pr.spd;
-        float sz0 = pr.sz0;
+        Piece pc = pieceAt(idx);
+        float z = pc.z;
+        float persp = pc.persp;
+        vec2 cp = pc.cp;
+        vec2 vP = pc.vP;
+        float spd = pc.spd;
+        float sz0 = pc.sz0;
         vec2 dp0 = P - cp;
+        vec4 S1 = pc.S1;
         float life = S1.x;
 
         float age = (1.0 - life) * mLife;
-        float ph = S2.y;
+        float ph = pc.ph;
         float endB = 1.0 - smoothstep(0.0, 0.5, life);
         float sz = sz0 * (1.0 + mExpand * (1.0 - life)) * (1.0 + 0.35 * endB);
 
@@ -190,7 +237,7 @@ void main()
         }
 
         float ang = S1.z + (mFlutW > 0.0 ? 0.7 * sin(mFlutW * age + 1.3 * ph) : 0.0);
-        float tilt = S3.z + (mFlutW > 0.0 ? 0.9 * sin(0.7 * mFlutW * age + ph) : 0.0);
+        float tilt = pc.tilt + (mFlutW > 0.0 ? 0.9 * sin(0.7 * mFlutW * age + ph) : 0.0);
         float ct = cos(tilt);
         // Leaves glide mostly face-on.
         float fore = max(abs(ct), mShape == 2 ? 0.38 : 0.2);
@@ -286,7 +333,7 @@ void main()
 
         if (emissive < 0.5 && mShape != 3) {
             vec3 alb = unpm(c, vec3(0.5));
-            float nearFloor = exp(-10.0 * max(pos.y - 0.03, 0.0));
+            float nearFloor = exp(-10.0 * max(pc.posY - 0.03, 0.0));
             vec3 floorBounce = floorLight * 0.25 * nearFloor;
             vec3 col = alb * (0.34 + 0.8 * dif) * backside + env * alb * 0.45 + floorBounce * alb;
             col = mix(col, 0.55 * col, thick);
@@ -338,3 +385,4 @@ void main()
     o.a = clamp(o.a, 0.0, 1.0);
     fragColor = vec4(clamp(o.rgb, vec3(0.0), vec3(o.a)), o.a);
 }
+#endif

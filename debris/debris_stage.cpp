@@ -1,6 +1,6 @@
 #include "debris/debris_stage.h"
 
-#include "debris/composite_variants.h"
+#include "debris/composite_texts.h"
 #include "debris/debris_frame.h"
 #include "debris/materials.h"
 #include "glsl_texts.h"
@@ -14,8 +14,10 @@ DebrisStage::Composite::Composite(int row)
     : fragment(compositeTextForRow(row)), program(glsl::debris_tile_vertex, fragment.c_str()) {}
 
 DebrisStage::DebrisStage()
-    : simulation_(glsl::pass_quad_vertex, glsl::debris_simulation),
-      atlasProgram_(glsl::pass_quad_vertex, glsl::debris_atlas) {}
+    : pieceTableText_(pieceTableText()),
+      simulation_(glsl::pass_quad_vertex, glsl::debris_simulation),
+      atlasProgram_(glsl::pass_quad_vertex, glsl::debris_atlas),
+      pieceProgram_(glsl::pass_quad_vertex, pieceTableText_.c_str()) {}
 
 int DebrisStage::rowFor(float material, int autoRow) {
   return materialRowFor(materialOptionIndex(material), autoRow).value_or(0);
@@ -40,9 +42,13 @@ bool DebrisStage::ensure(int width, int height, float material, int autoRow) {
 }
 
 bool DebrisStage::programsReady(int row) {
-  if (simulation_.ready() && composite(row).ready() && atlasProgram_.ready() && tiles_.ready()) return true;
+  if (simulation_.ready() && composite(row).ready() && atlasProgram_.ready() && pieceProgram_.ready() &&
+      tiles_.ready()) {
+    return true;
+  }
   // They stand or fall together, and a failed build is not retried before release.
   simulation_.abandon();
+  pieceProgram_.abandon();
   for (auto& c : composites_)
     if (c) c->program.abandon();
   atlasProgram_.abandon();
@@ -64,6 +70,10 @@ bool DebrisStage::createTargets() {
       return false;
     }
   }
+  if (!pieceTable_.create(kDebrisPieces, kPieceTableRows, GL_RGBA32F)) {
+    releaseTargets();
+    return false;
+  }
   // Life 0 everywhere: every piece starts free.
   for (auto& side : state_)
     for (kit::RenderTarget& t : side) t.clear(0.0f, 0.0f, 0.0f, 0.0f);
@@ -75,10 +85,12 @@ void DebrisStage::releaseTargets() {
   for (auto& side : state_)
     for (kit::RenderTarget& t : side) t.release();
   for (kit::RenderTarget& t : atlas_) t.release();
+  pieceTable_.release();
 }
 
 void DebrisStage::release() {
   simulation_.release();
+  pieceProgram_.release();
   for (auto& c : composites_)
     if (c) c->program.release();
   atlasProgram_.release();
@@ -98,6 +110,7 @@ void DebrisStage::step(const pass::FrameContext& frame, const kit::Quad& quad, c
   runSimulation(quad, in, row, aspect, dt);
   runAtlas(quad, aspect);
   cur_ ^= 1;
+  runPieceTable(quad, row, aspect, frame.step);
   runComposite(frame, quad, row, aspect);
 }
 
@@ -155,6 +168,24 @@ void DebrisStage::runAtlas(const kit::Quad& quad, float aspect) {
             {3, fresh[2].texture()}});
 }
 
+void DebrisStage::runPieceTable(const kit::Quad& quad, int row, float aspect, float lastDt) {
+  const MaterialRow& m = kMaterialRows[row];
+  const auto& now = state_[cur_];
+  kit::Program& p = pieceProgram_.program();
+  p.use();
+  p.setInt("s0Tex", 0);
+  p.setInt("s1Tex", 1);
+  p.setInt("s2Tex", 2);
+  p.setInt("s3Tex", 3);
+  p.setFloat("lastDt", lastDt);
+  p.setFloat("aspect", aspect);
+  p.setFloat("ptime", ptime_);
+  for (const MaterialFloatUniform& u : kCompositeMaterialFloats) p.setFloat(u.name, m.*(u.member));
+  p.setInt("mShape", m.mShape);
+  pass::drawPass(quad, pieceTable_,
+                 {{0, now[0].texture()}, {1, now[1].texture()}, {2, now[2].texture()}, {3, now[3].texture()}});
+}
+
 void DebrisStage::runComposite(const pass::FrameContext& frame, const kit::Quad& quad, int row, float aspect) {
   const MaterialRow& m = kMaterialRows[row];
   const auto& now = state_[cur_];
@@ -168,25 +199,18 @@ void DebrisStage::runComposite(const pass::FrameContext& frame, const kit::Quad&
   lists.flutterAmplitude = m.mFlutA;
   const bool listed = tiles_.list(w, h, quad, lists);
 
-  // The material's values are constants of its program.
+  // The material's values are constants of its program, the pieces come from their table.
   kit::Program& p = composite(row).program();
   p.use();
   p.setInt("fxTex", 0);
   p.setInt("atlasTex", 1);
-  p.setInt("s0Tex", 2);
-  p.setInt("s1Tex", 3);
-  p.setInt("s2Tex", 4);
-  p.setInt("s3Tex", 5);
+  p.setInt("pieceTex", 2);
   p.setFloat("lastDt", frame.step);
   p.setFloat("aspect", aspect);
   p.setFloat("ptime", ptime_);
   tiles_.setCompositeUniforms(p, w, h, listed);
-  const std::initializer_list<pass::TextureUnit> units = {{0, source_.target()->texture()},
-                                                          {1, atlas_[cur_].texture()},
-                                                          {2, now[0].texture()},
-                                                          {3, now[1].texture()},
-                                                          {4, now[2].texture()},
-                                                          {5, now[3].texture()}};
+  const std::initializer_list<pass::TextureUnit> units = {
+      {0, source_.target()->texture()}, {1, atlas_[cur_].texture()}, {2, pieceTable_.texture()}};
   pass::bindTextures(units);
   tiles_.draw(p, frame.hostFbo, frame.viewport, listed);
   pass::unbindTextures(units);

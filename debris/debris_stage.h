@@ -69,6 +69,7 @@ class DebrisStage {
   void releaseTargets();
   void runSimulation(const kit::Quad& quad, const DebrisInputs& in, int row, float aspect, float dt);
   void runAtlas(const kit::Quad& quad, float aspect);
+  void runPieceTable(const kit::Quad& quad, int row, float aspect, float lastDt);
   void runComposite(const pass::FrameContext& frame, const kit::Quad& quad, int row, float aspect);
 
   // A material's composite keeps its text where its lazy program points: never moved.
@@ -80,12 +81,14 @@ class DebrisStage {
     kit::LazyProgram program;
   };
 
-  kit::LazyProgram simulation_, atlasProgram_;
+  std::string pieceTableText_;  // where pieceProgram_ points
+  kit::LazyProgram simulation_, atlasProgram_, pieceProgram_;
   std::array<std::optional<Composite>, kMaterialRowCount> composites_;  // [material row], made on first use
   ScreenTiles tiles_;
   pass::PoolHolder source_;
   std::array<std::array<kit::RenderTarget, 4>, 2> state_;  // [side][state stage]
   std::array<kit::RenderTarget, 2> atlas_;                  // [side]
+  kit::RenderTarget pieceTable_;                            // of the newest state
   int cur_ = 0;
   int width_ = 0, height_ = 0;
   float ptime_ = 0.0f;

@@ -1,6 +1,7 @@
 // The composite's screen tiles on real GL: the tile lists hold every piece a pixel of the tile
 // needs, and the tiled composite draws what the composite visiting every piece draws, for
-// every material.
+// every material. The piece pass's table holds each piece's values from the formulas, and
+// each material's own composite, reading that table, draws what the composite draws.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "debris/composite_texts.h"
 #include "debris/materials.h"
 #include "debris/screen_tiles.h"
 #include "glsl_texts.h"
@@ -29,6 +31,7 @@ namespace {
 using ref::DebrisPiece;
 constexpr int kPieces = 96;
 constexpr float kDt = 1.0f / 60.0f;
+constexpr float kPtime = 1.25f;
 // Not a multiple of the tile size: the last column and row of tiles are partial.
 constexpr int kW = 200, kH = 120;
 constexpr float kAspect = static_cast<float>(kW) / static_cast<float>(kH);
@@ -114,10 +117,15 @@ class DebrisTilesGl : public ::testing::Test {
     ASSERT_TRUE(everyPiece_.compile(glsl::pass_quad_vertex, glsl::debris_composite));
     ASSERT_TRUE(tiled_.compile(glsl::debris_tile_vertex, glsl::debris_composite));
     ASSERT_TRUE(tiles_.ready());
+    ASSERT_TRUE(piecePass_.compile(glsl::pass_quad_vertex, debris::pieceTableText()));
+    for (int row = 0; row < debris::kMaterialRowCount; ++row)
+      ASSERT_TRUE(ownComposite_[row].compile(glsl::debris_tile_vertex, debris::compositeTextForRow(row))) << row;
   }
   static void TearDownTestSuite() {
     everyPiece_.release();
     tiled_.release();
+    piecePass_.release();
+    for (auto& p : ownComposite_) p.release();
     tiles_.release();
     quad_.release();
   }
@@ -148,25 +156,50 @@ class DebrisTilesGl : public ::testing::Test {
     return in;
   }
 
+  // The piece pass's table of the uploaded pieces.
+  kit::RenderTarget pieceTable(int row) {
+    const debris::MaterialRow& m = debris::kMaterialRows[row];
+    kit::RenderTarget table;
+    EXPECT_TRUE(table.create(kPieces, debris::kPieceTableRows, GL_RGBA32F));
+    piecePass_.use();
+    for (int s = 0; s < 4; ++s) piecePass_.setInt(("s" + std::to_string(s) + "Tex").c_str(), s);
+    piecePass_.setFloat("lastDt", kDt);
+    piecePass_.setFloat("aspect", kAspect);
+    piecePass_.setFloat("ptime", kPtime);
+    for (const auto& u : debris::kCompositeMaterialFloats) piecePass_.setFloat(u.name, m.*(u.member));
+    piecePass_.setInt("mShape", m.mShape);
+    bindUnits({state_[0].texture(), state_[1].texture(), state_[2].texture(), state_[3].texture()});
+    glBindFramebuffer(GL_FRAMEBUFFER, table.framebuffer());
+    glViewport(0, 0, kPieces, debris::kPieceTableRows);
+    quad_.draw();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    unbindUnits();
+    return table;
+  }
+
   // The composite of the uploaded pieces over `fx`: visiting every piece on a full-screen
-  // quad (`how` 0), through the tile lists (1), or tile by tile without lists (2).
+  // quad (`how` 0), through the tile lists (1), tile by tile without lists (2), or with the
+  // material's own program through the lists and the piece table (3).
   std::vector<float> composite(int row, const kit::RenderTarget& fx, const kit::RenderTarget& atlas, int how) {
     kit::RenderTarget out;
     EXPECT_TRUE(out.create(kW, kH, GL_RGBA32F));
-    kit::Program& p = how == 0 ? everyPiece_ : tiled_;
-    const bool useLists = how == 1 && tiles_.list(kW, kH, quad_, inputs(row));
+    kit::RenderTarget table;
+    if (how == 3) table = pieceTable(row);
+    kit::Program& p = how == 0 ? everyPiece_ : how == 3 ? ownComposite_[row] : tiled_;
+    const bool useLists = (how == 1 || how == 3) && tiles_.list(kW, kH, quad_, inputs(row));
     const debris::MaterialRow& m = debris::kMaterialRows[row];
     p.use();
     const char* samplers[] = {"fxTex", "atlasTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex"};
     for (int u = 0; u < 6; ++u) p.setInt(samplers[u], u);
     p.setFloat("lastDt", kDt);
     p.setFloat("aspect", kAspect);
-    p.setFloat("ptime", 1.25f);
+    p.setFloat("ptime", kPtime);
     for (const auto& u : debris::kCompositeMaterialFloats) p.setFloat(u.name, m.*(u.member));
     p.setInt("mShape", m.mShape);
+    p.setInt("pieceTex", 7);
     tiles_.setCompositeUniforms(p, kW, kH, useLists);
     bindUnits({fx.texture(), atlas.texture(), state_[0].texture(), state_[1].texture(), state_[2].texture(),
-               state_[3].texture()});
+               state_[3].texture(), 0u, table.texture()});
     if (how == 0) {
       glBindFramebuffer(GL_FRAMEBUFFER, out.framebuffer());
       glViewport(0, 0, kW, kH);
@@ -179,11 +212,13 @@ class DebrisTilesGl : public ::testing::Test {
     unbindUnits();
     std::vector<float> px = readBack(out.framebuffer(), kW, kH);
     out.release();
+    table.release();
     return px;
   }
 
   static kit::Quad quad_;
-  static kit::Program everyPiece_, tiled_;
+  static kit::Program everyPiece_, tiled_, piecePass_;
+  static std::array<kit::Program, debris::kMaterialRowCount> ownComposite_;
   static debris::ScreenTiles tiles_;
   std::array<kit::RenderTarget, 4> state_;
 };
@@ -191,6 +226,8 @@ class DebrisTilesGl : public ::testing::Test {
 kit::Quad DebrisTilesGl::quad_;
 kit::Program DebrisTilesGl::everyPiece_;
 kit::Program DebrisTilesGl::tiled_;
+kit::Program DebrisTilesGl::piecePass_;
+std::array<kit::Program, debris::kMaterialRowCount> DebrisTilesGl::ownComposite_;
 debris::ScreenTiles DebrisTilesGl::tiles_;
 
 DebrisPiece piece(float x, float y, float size) {
@@ -297,15 +334,24 @@ TEST_F(DebrisTilesGl, TheFloorTilesListEveryPieceWhoseShadowFallsThere) {
   for (int tx = 0; tx < kTilesAcross; ++tx) EXPECT_FALSE(listed(table, tx, 0, 0)) << tx;
 }
 
-TEST_F(DebrisTilesGl, TiledCompositeDrawsWhatVisitingEveryPieceDraws) {
-  kit::RenderTarget fx = floatTexture(64, 64, [](int x, int y) {
+// An effect picture fading in from the left, and an atlas of colour ramps.
+kit::RenderTarget effectPicture() {
+  return floatTexture(64, 64, [](int x, int y) {
     const float u = (static_cast<float>(x) + 0.5f) / 64.0f, v = (static_cast<float>(y) + 0.5f) / 64.0f;
     const float a = std::clamp(1.6f * u - 0.3f, 0.0f, 1.0f);
     return std::array<float, 4>{a * v, a * 0.5f, a * (1.0f - v), a};
   });
-  kit::RenderTarget atlas = floatTexture(384, 256, [](int x, int y) {
+}
+
+kit::RenderTarget atlasPicture() {
+  return floatTexture(384, 256, [](int x, int y) {
     return std::array<float, 4>{static_cast<float>(x) / 384.0f, static_cast<float>(y) / 256.0f, 0.9f, 1.0f};
   });
+}
+
+TEST_F(DebrisTilesGl, TiledCompositeDrawsWhatVisitingEveryPieceDraws) {
+  kit::RenderTarget fx = effectPicture();
+  kit::RenderTarget atlas = atlasPicture();
   const std::vector<DebrisPiece> pieces = mixedPieces();
   upload(pieces);
   for (int row = 0; row < debris::kMaterialRowCount; ++row) {
@@ -331,6 +377,69 @@ TEST_F(DebrisTilesGl, TiledCompositeDrawsWhatVisitingEveryPieceDraws) {
   int quiet = 0;
   for (std::size_t t = 0; t < table.size(); t += 4) quiet += table[t] == 0 && table[t + 1] == 0 && table[t + 2] == 0;
   EXPECT_GT(quiet, 0);
+  fx.release();
+  atlas.release();
+}
+
+TEST_F(DebrisTilesGl, ThePieceTableHoldsEachPiecesValuesFromTheFormulas) {
+  const std::vector<DebrisPiece> pieces = mixedPieces();
+  upload(pieces);
+  auto close = [](float got, float want, float tol) { return std::fabs(got - want) <= tol * (1.0f + std::fabs(want)); };
+  for (int row = 0; row < debris::kMaterialRowCount; ++row) {
+    const debris::MaterialRow& m = debris::kMaterialRows[row];
+    kit::RenderTarget table = pieceTable(row);
+    const std::vector<float> px = readBack(table.framebuffer(), kPieces, debris::kPieceTableRows);
+    table.release();
+    for (int idx = 0; idx < kPieces; ++idx) {
+      const DebrisPiece& p = pieces[static_cast<std::size_t>(idx)];
+      auto texel = [&](int k) { return &px[(static_cast<std::size_t>(k) * kPieces + idx) * 4]; };
+      const Reach r = reachOf(p, m);
+      const float persp = 2.0f / std::max(2.0f + p.z, 0.35f);
+      const float vx = p.velX * kAspect * persp, vy = p.velY * persp;
+      // Digital leaves out a piece for whole 1/15 s steps at random.
+      const float gap = ref::debrisHash(static_cast<float>(idx), std::floor(15.0f * kPtime));
+      const bool drawn = p.life > 0.0f && !(m.mShape == 8 && gap < 0.18f);
+      const float hgt = p.posY - 0.03f;
+      const float alive = p.life >= 0.001f ? 1.0f : 0.0f;
+      const float want[debris::kPieceTableRows][4] = {
+          {r.cx, r.cy, drawn ? r.ext * r.ext : -1.0f,
+           hgt < 0.2f ? std::exp(-12.0f * std::max(hgt, 0.0f)) * alive * 0.5f : 0.0f},
+          {std::max(2.0f * r.sz0 * r.sz0, 1e-6f), persp, std::hypot(vx, vy), r.sz0},
+          {vx, vy, p.posY, p.z},
+          {p.life, p.grav, p.ang, p.spin},
+          {p.sd, p.tilt, 0.0f, 0.0f}};
+      // The hash's rounding may differ from the driver's right at the cut.
+      const bool sureGap = m.mShape != 8 || std::fabs(gap - 0.18f) > 1e-3f;
+      for (int k = 0; k < debris::kPieceTableRows; ++k)
+        for (int c = 0; c < 4; ++c) {
+          if (k == 0 && c == 2 && !sureGap) continue;
+          // Float maths on both sides; the driver's exp and sqrt differ from libm's in the last places.
+          EXPECT_TRUE(close(texel(k)[c], want[k][c], 1e-5f))
+              << "row " << row << " piece " << idx << " texel " << k << "." << c << ": " << texel(k)[c] << " vs "
+              << want[k][c];
+        }
+    }
+  }
+}
+
+TEST_F(DebrisTilesGl, EachMaterialsOwnProgramDrawsWhatTheCompositeDraws) {
+  kit::RenderTarget fx = effectPicture();
+  kit::RenderTarget atlas = atlasPicture();
+  upload(mixedPieces());
+  for (int row = 0; row < debris::kMaterialRowCount; ++row) {
+    const std::vector<float> want = composite(row, fx, atlas, 0);
+    const std::vector<float> own = composite(row, fx, atlas, 3);
+    float worst = 0.0f;
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < want.size(); ++k) {
+      const float d = std::fabs(own[k] - want[k]);
+      if (d > worst) worst = d, at = k / 4;
+    }
+    // The same formulas, some of their constant terms folded by the compiler: what that moves
+    // stays far below an 8-bit level.
+    EXPECT_LT(worst, 1e-3f) << "row " << row << " at " << at % kW << "," << at / kW;
+    if (worst >= 1e-3f) writeFailureImages("own_row" + std::to_string(row), own, want);
+  }
   fx.release();
   atlas.release();
 }
