@@ -17,21 +17,13 @@ DebrisStage::DebrisStage()
     : pieceTableText_(pieceTableText()),
       simulation_(glsl::pass_quad_vertex, glsl::debris_simulation),
       atlasProgram_(glsl::pass_quad_vertex, glsl::debris_atlas),
-      pieceProgram_(glsl::pass_quad_vertex, pieceTableText_.c_str()) {}
-
-int DebrisStage::rowFor(float material, int autoRow) {
-  return materialRowFor(materialOptionIndex(material), autoRow).value_or(0);
+      pieceProgram_(glsl::pass_quad_vertex, pieceTableText_.c_str()) {
+  for (int row = 0; row < kMaterialRowCount; ++row) composites_[static_cast<std::size_t>(row)].emplace(row);
 }
 
-kit::LazyProgram& DebrisStage::composite(int row) {
-  auto& slot = composites_[static_cast<std::size_t>(row)];
-  if (!slot) slot.emplace(row);
-  return slot->program;
-}
-
-bool DebrisStage::ensure(int width, int height, float material, int autoRow) {
+bool DebrisStage::ensure(int width, int height) {
   if (width <= 0 || height <= 0) return false;
-  if (!programsReady(rowFor(material, autoRow))) return false;
+  if (!programsReady()) return false;
   if (!source_.acquire(width, height)) return false;
   // The piece targets have fixed sizes: a new render size only changes the aspect, and the
   // pieces carry on.
@@ -41,16 +33,14 @@ bool DebrisStage::ensure(int width, int height, float material, int autoRow) {
   return true;
 }
 
-bool DebrisStage::programsReady(int row) {
-  if (simulation_.ready() && composite(row).ready() && atlasProgram_.ready() && pieceProgram_.ready() &&
-      tiles_.ready()) {
-    return true;
-  }
+bool DebrisStage::programsReady() {
+  bool ready = simulation_.ready() && atlasProgram_.ready() && pieceProgram_.ready() && tiles_.ready();
+  for (auto& c : composites_) ready = ready && c->program.ready();
+  if (ready) return true;
   // They stand or fall together, and a failed build is not retried before release.
   simulation_.abandon();
   pieceProgram_.abandon();
-  for (auto& c : composites_)
-    if (c) c->program.abandon();
+  for (auto& c : composites_) c->program.abandon();
   atlasProgram_.abandon();
   tiles_.abandon();
   return false;
@@ -91,8 +81,7 @@ void DebrisStage::releaseTargets() {
 void DebrisStage::release() {
   simulation_.release();
   pieceProgram_.release();
-  for (auto& c : composites_)
-    if (c) c->program.release();
+  for (auto& c : composites_) c->program.release();
   atlasProgram_.release();
   tiles_.release();
   releaseTargets();
@@ -106,7 +95,8 @@ void DebrisStage::step(const pass::FrameContext& frame, const kit::Quad& quad, c
   const float dt = frame.step;
   ptime_ = advanceDebrisTime(ptime_, dt);
   ++frames_;
-  const int row = rowFor(in.material, in.autoRow);
+  // The pipeline steps only on frames with a material, so "None" does not reach here.
+  const int row = materialRowFor(materialOptionIndex(in.material), in.autoRow).value_or(0);
   runSimulation(quad, in, row, aspect, dt);
   runAtlas(quad, aspect);
   cur_ ^= 1;
@@ -200,7 +190,7 @@ void DebrisStage::runComposite(const pass::FrameContext& frame, const kit::Quad&
   const bool listed = tiles_.list(w, h, quad, lists);
 
   // The material's values are constants of its program, the pieces come from their table.
-  kit::Program& p = composite(row).program();
+  kit::Program& p = composites_[static_cast<std::size_t>(row)]->program.program();
   p.use();
   p.setInt("fxTex", 0);
   p.setInt("atlasTex", 1);

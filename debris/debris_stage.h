@@ -39,10 +39,9 @@ class DebrisStage {
   DebrisStage& operator=(const DebrisStage&) = delete;
   ~DebrisStage() = default;  // no GL here: release() in Clean
 
-  // Makes sure programs (the composite of the material `material` stands for, `autoRow` the
-  // effect's row for "Auto"), the source target of the render size and the piece targets
-  // exist. False keeps the frame an ordinary one.
-  bool ensure(int width, int height, float material, int autoRow);
+  // Makes sure programs, the source target of the render size and the piece targets exist.
+  // False keeps the frame an ordinary one.
+  bool ensure(int width, int height);
   // Where the main pass draws on a debris frame (null before ensure succeeded).
   const kit::RenderTarget* sourceTarget() const { return source_.target(); }
   // Simulation, atlas, flip, then the composite into the host's framebuffer.
@@ -60,11 +59,7 @@ class DebrisStage {
   bool targetsExist() const { return state_[0][0].valid(); }
 
  private:
-  // The material row of a frame's `Material` value (the pipeline steps only on frames with
-  // a material, so "None" does not reach here).
-  static int rowFor(float material, int autoRow);
-  kit::LazyProgram& composite(int row);
-  bool programsReady(int row);
+  bool programsReady();
   bool createTargets();
   void releaseTargets();
   void runSimulation(const kit::Quad& quad, const DebrisInputs& in, int row, float aspect, float dt);
@@ -72,7 +67,8 @@ class DebrisStage {
   void runPieceTable(const kit::Quad& quad, int row, float aspect, float lastDt);
   void runComposite(const pass::FrameContext& frame, const kit::Quad& quad, int row, float aspect);
 
-  // A material's composite keeps its text where its lazy program points: never moved.
+  // A material's composite keeps its text where its lazy program points: never moved. All
+  // are built with the other debris programs, so that a change of material costs no build.
   struct Composite {
     explicit Composite(int row);
     Composite(const Composite&) = delete;
@@ -83,7 +79,7 @@ class DebrisStage {
 
   std::string pieceTableText_;  // where pieceProgram_ points
   kit::LazyProgram simulation_, atlasProgram_, pieceProgram_;
-  std::array<std::optional<Composite>, kMaterialRowCount> composites_;  // [material row], made on first use
+  std::array<std::optional<Composite>, kMaterialRowCount> composites_;  // [material row]
   ScreenTiles tiles_;
   pass::PoolHolder source_;
   std::array<std::array<kit::RenderTarget, 4>, 2> state_;  // [side][state stage]

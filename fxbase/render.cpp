@@ -114,7 +114,7 @@ FXBase::MainTarget FXBase::ChooseMainTarget(const FrameSettings& settings) {
   timer_.mark(diagnostics::kMain);
   const pass::FrameContext& f = frame_;
   if (debris::debrisWanted(settings.debris, debris::materialOptionIndex(settings.material)) &&
-      debris_.ensure(f.render.width, f.render.height, settings.material, autoDebrisRow_) && debris_.sourceTarget()) {
+      debris_.ensure(f.render.width, f.render.height) && debris_.sourceTarget()) {
     return {MainTarget::Kind::Debris, debris_.sourceTarget()};
   }
   if (f.internalRender && copyProgram_.ready() && scaled_.acquire(f.render.width, f.render.height)) {
