@@ -54,10 +54,13 @@ bool PassWindows::measure(const Scenario& scenario, const InputSequence& input, 
   const double start = nowMs();
   const double budgetMs = budgetSeconds * 1000.0;
 
-  // Settle: programs compiled on first use, histories warmed up, pieces flying.
+  // Settle: programs compiled on first use, histories warmed up, pieces flying. A setting
+  // that steps a parameter through its values runs each of them first: each may draw with
+  // programs of its own.
+  const int least = std::max(2, static_cast<int>(scenario.cycle.values.size()));
   double last = 0;
   int settled = 0;
-  while (settled < 8 && (settled < 2 || nowMs() - start < budgetMs / 4)) {
+  while (settled < std::max(8, least) && (settled < least || nowMs() - start < budgetMs / 4)) {
     last = run->timedFrame(input, out).wall;
     ++calls_;
     if (last < 0) return false;
