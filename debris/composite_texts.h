@@ -12,7 +12,7 @@
 namespace debris {
 
 // Rows of the piece table (debris/composite.glsl's pieceAt), a texel per piece in each.
-constexpr int kPieceTableRows = 5;
+constexpr int kPieceTableRows = 6;
 
 std::string pieceTableText();
 // For material row `row` (0..9).

@@ -100,6 +100,51 @@ Reach reachOf(const DebrisPiece& p, const debris::MaterialRow& m) {
   return {cx, cy, ext, sz0};
 }
 
+float smoothstep(float e0, float e1, float x) {
+  const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+  return t * t * (3.0f - 2.0f * t);
+}
+
+// The circle outside which a piece's mask stays below the composite's cut, transcribed:
+// the material's shape (in units of the drawn size, stretched along the path by the shutter)
+// and the end-of-life blob. Light, whose halo reaches as far as the piece does, keeps its reach.
+struct Circle {
+  float x, y, r2;
+};
+
+Circle showCircleOf(const DebrisPiece& p, const debris::MaterialRow& m, const Reach& r, bool drawn) {
+  if (m.mShape == 5) return {r.cx, r.cy, drawn ? r.ext * r.ext : -1.0f};
+  const float persp = 2.0f / std::max(2.0f + p.z, 0.35f);
+  const float vx = p.velX * kAspect * persp, vy = p.velY * persp;
+  const float spd = std::hypot(vx, vy);
+  const float age = (1.0f - p.life) * m.mLife;
+  const float endB = 1.0f - smoothstep(0.0f, 0.5f, p.life);
+  const float sz = r.sz0 * (1.0f + m.mExpand * (1.0f - p.life)) * (1.0f + 0.35f * endB);
+  const float blurLen = spd * kDt * 0.5f / std::max(sz, 0.0001f);
+  float cx = r.cx + m.mFlutA / std::max(m.mFlutW, 0.001f) * std::sin(m.mFlutW * age + p.sd) * persp, cy = r.cy;
+  if (m.mQuant > 0.5f) {
+    const float q = std::max(sz, 0.004f);
+    cx = (std::floor(r.cx / q) + 0.5f) * q, cy = (std::floor(r.cy / q) + 0.5f) * q;
+  }
+  const bool squeezed = m.mShape != 3 && m.mShape != 6 && m.mQuant <= 0.5f;
+  const float squeeze = squeezed ? 1.0f + blurLen : 1.0f;
+  const float shapes[] = {0.94f, 0.82f, 1.0847f, 1.0f + 8.0f * m.mStretch * spd + blurLen, 2.47f, 0.0f, 0.0f, 1.0f, 0.99f};
+  float shape = shapes[m.mShape], offset = 0.0f;
+  if (m.mShape == 6) {
+    const float len = 1.0f + 14.0f * m.mStretch * spd + blurLen;
+    const float ex = spd > 0.0001f ? vx / spd : 0.0f, ey = spd > 0.0001f ? vy / spd : 1.0f;
+    offset = 0.35f * len * sz;
+    cx -= offset * ex, cy -= offset * ey;
+    shape = std::sqrt(0.65f * len * 0.65f * len + 1.24f * 1.24f);
+  }
+  const float fade = (1.0f - 0.85f * endB) * (1.0f - 0.35f * std::clamp(0.35f * std::fabs(p.z), 0.0f, 0.6f)) *
+                     smoothstep(0.0f, 0.3f, p.life) / (1.0f + 0.3f * blurLen);
+  const float k = 0.35f * 0.85f * endB * fade / 0.0008f;
+  const float blob = k > 1.0f ? std::sqrt(std::log(k) / 1.6f) : 0.0f;
+  const float radius = 1.01f * std::max(shape * sz * squeeze, offset + blob * sz * squeeze);
+  return {cx, cy, radius * radius};
+}
+
 // A failing comparison leaves both pictures for a look.
 void writeFailureImages(const std::string& name, const std::vector<float>& actual, const std::vector<float>& expected) {
   host::Image a = host::Image::filled(kW, kH, 0, 0, 0, 0), e = a;
@@ -401,18 +446,20 @@ TEST_F(DebrisTilesGl, ThePieceTableHoldsEachPiecesValuesFromTheFormulas) {
       const bool drawn = p.life > 0.0f && !(m.mShape == 8 && gap < 0.18f);
       const float hgt = p.posY - 0.03f;
       const float alive = p.life >= 0.001f ? 1.0f : 0.0f;
+      const Circle show = showCircleOf(p, m, r, drawn);
       const float want[debris::kPieceTableRows][4] = {
-          {r.cx, r.cy, drawn ? r.ext * r.ext : -1.0f,
-           hgt < 0.2f ? std::exp(-12.0f * std::max(hgt, 0.0f)) * alive * 0.5f : 0.0f},
-          {std::max(2.0f * r.sz0 * r.sz0, 1e-6f), persp, std::hypot(vx, vy), r.sz0},
-          {vx, vy, p.posY, p.z},
+          {r.cx, r.cy, drawn ? r.ext * r.ext : -1.0f, show.r2},
+          {show.x, show.y, hgt < 0.2f ? std::exp(-12.0f * std::max(hgt, 0.0f)) * alive * 0.5f : 0.0f,
+           std::max(2.0f * r.sz0 * r.sz0, 1e-6f)},
+          {persp, std::hypot(vx, vy), r.sz0, p.z},
+          {vx, vy, p.posY, p.sd},
           {p.life, p.grav, p.ang, p.spin},
-          {p.sd, p.tilt, 0.0f, 0.0f}};
+          {p.tilt, 0.0f, 0.0f, 0.0f}};
       // The hash's rounding may differ from the driver's right at the cut.
       const bool sureGap = m.mShape != 8 || std::fabs(gap - 0.18f) > 1e-3f;
       for (int k = 0; k < debris::kPieceTableRows; ++k)
         for (int c = 0; c < 4; ++c) {
-          if (k == 0 && c == 2 && !sureGap) continue;
+          if (k == 0 && c >= 2 && !sureGap) continue;
           // Float maths on both sides; the driver's exp and sqrt differ from libm's in the last places.
           EXPECT_TRUE(close(texel(k)[c], want[k][c], 1e-5f))
               << "row " << row << " piece " << idx << " texel " << k << "." << c << ": " << texel(k)[c] << " vs "
@@ -425,20 +472,26 @@ TEST_F(DebrisTilesGl, ThePieceTableHoldsEachPiecesValuesFromTheFormulas) {
 TEST_F(DebrisTilesGl, EachMaterialsOwnProgramDrawsWhatTheCompositeDraws) {
   kit::RenderTarget fx = effectPicture();
   kit::RenderTarget atlas = atlasPicture();
-  upload(mixedPieces());
-  for (int row = 0; row < debris::kMaterialRowCount; ++row) {
-    const std::vector<float> want = composite(row, fx, atlas, 0);
-    const std::vector<float> own = composite(row, fx, atlas, 3);
-    float worst = 0.0f;
-    std::size_t at = 0;
-    for (std::size_t k = 0; k < want.size(); ++k) {
-      const float d = std::fabs(own[k] - want[k]);
-      if (d > worst) worst = d, at = k / 4;
+  // The mixed pieces, and the same four times as big, whose edges span many pixels: the
+  // own program leaves out a piece where its mask cannot show.
+  std::vector<DebrisPiece> large = mixedPieces();
+  for (DebrisPiece& p : large) p.size *= 4.0f;
+  for (const std::string set : {"mixed", "large"}) {
+    upload(set == "large" ? large : mixedPieces());
+    for (int row = 0; row < debris::kMaterialRowCount; ++row) {
+      const std::vector<float> want = composite(row, fx, atlas, 0);
+      const std::vector<float> own = composite(row, fx, atlas, 3);
+      float worst = 0.0f;
+      std::size_t at = 0;
+      for (std::size_t k = 0; k < want.size(); ++k) {
+        const float d = std::fabs(own[k] - want[k]);
+        if (d > worst) worst = d, at = k / 4;
+      }
+      // The same formulas, some of their constant terms folded by the compiler: what that
+      // moves stays far below an 8-bit level.
+      EXPECT_LT(worst, 1e-3f) << set << " row " << row << " at " << at % kW << "," << at / kW;
+      if (worst >= 1e-3f) writeFailureImages("own_" + set + "_row" + std::to_string(row), own, want);
     }
-    // The same formulas, some of their constant terms folded by the compiler: what that moves
-    // stays far below an 8-bit level.
-    EXPECT_LT(worst, 1e-3f) << "row " << row << " at " << at % kW << "," << at / kW;
-    if (worst >= 1e-3f) writeFailureImages("own_row" + std::to_string(row), own, want);
   }
   fx.release();
   atlas.release();
