@@ -79,68 +79,81 @@ int takeLowest(inout uvec3 pieces)
 
 // What the composite needs of a piece at every pixel, worked out from its state alone.
 struct Piece {
+    vec2 showA;      // where it can show: within sqrt(showR2) of the segment showA .. showA + showAB
+    vec2 showAB;
     vec2 cp;         // centre on screen, frame heights
     float reach2;    // squared reach; -1 for a piece not drawn this frame
-    float drawR2;    // squared radius of the circle round drawC outside which it does not show
-    vec2 drawC;
+    float showR2;
     float shadowW;   // weight of its floor shadow, 0 for none
     float shadowD;   // spread of its floor shadow
     float persp;     // perspective scale: nearer pieces are bigger
     float spd;       // screen speed
     float sz0;       // size on screen
     float z;         // depth, frame heights toward the back
-    vec2 vP;         // screen velocity
     float posY;      // height in the frame, uv
     float ph;        // the piece's phase (state stage 2's sd)
-    vec4 S1;         // state stage 1 (life, grav, ang, spin)
+    vec2 vP;         // screen velocity
     float tilt;      // state stage 3's tilt
+    vec4 S1;         // state stage 1 (life, grav, ang, spin)
 };
 
-// Where a piece can show: a circle outside which the mask the composite works out for it,
-// with every factor it applies, stays at or below its cut of 0.001 (the material's shape
-// below 1e-4, the end-of-life blob below 8e-4), from the bounds of the shapes below. A
-// radius in units of the drawn size sz; shapes squeezed along the path by the shutter
-// reach (1 + blurLen) times as far along it.
-void showCircle(Piece r, float life, out vec2 centre, out float radius2)
+// Where a piece can show: a capsule (the points within a radius of a segment along the
+// piece's path) outside which the mask the composite works out for it, with every factor it
+// applies, stays at or below its cut of 0.001: the material's shape below 1e-4, the
+// end-of-life blob below 8e-4. Lengths in units of the drawn size sz, along the path from
+// the shape's centre. The shutter squeezes most shapes along the path by 1 + blurLen: a
+// shape within a radius R then lies within R of the segment -blurLen R .. blurLen R.
+void showCapsule(Piece r, float life, out vec2 a, out vec2 ab, out float radius2)
 {
     float age = (1.0 - life) * mLife;
     float endB = 1.0 - smoothstep(0.0, 0.5, life);
     float sz = r.sz0 * (1.0 + mExpand * (1.0 - life)) * (1.0 + 0.35 * endB);
     float blurLen = r.spd * lastDt * 0.5 / max(sz, 0.0001);
+    bool moving = r.spd > 0.0001;
     // Flutter moves the shape; Digital snaps it to its grid.
-    centre = r.cp + vec2(mFlutA / max(mFlutW, 0.001) * sin(mFlutW * age + r.ph), 0.0) * r.persp;
+    vec2 centre = r.cp + vec2(mFlutA / max(mFlutW, 0.001) * sin(mFlutW * age + r.ph), 0.0) * r.persp;
     if (mQuant > 0.5) {
         float q = max(sz, 0.004);
         centre = (floor(r.cp / q) + 0.5) * q;
     }
-    float squeeze = mShape == 3 || mShape == 6 || mQuant > 0.5 ? 1.0 : 1.0 + blurLen;
+    vec2 e = moving ? r.vP / r.spd : vec2(0.0);
+    float squeeze = mShape == 3 || mShape == 6 || mQuant > 0.5 ? 0.0 : blurLen;
     // The shape: Fragment's outline within 0.94, Solid's within 0.82, the leaf within
-    // 0.42 x 1, a drop an ellipse as long as its stretch, gas three Gaussians 0.45 off
-    // centre at most, sand a disc of 1, Digital a square of half-side 0.7. A spark's streak
-    // runs from -len to 0.3 len along its path, 1.24 wide either side.
-    float shape = mShape == 0 ? 0.94
-                : mShape == 1 ? 0.82
-                : mShape == 2 ? 1.0847
-                : mShape == 3 ? 1.0 + 8.0 * mStretch * r.spd + blurLen
-                : mShape == 4 ? 2.47
-                : mShape == 7 ? 1.0
-                : 0.99;
-    vec2 offset = vec2(0.0);
-    if (mShape == 6) {
+    // 0.42 x 1, gas three Gaussians 0.45 off centre at most, sand a disc of 1, Digital a
+    // square of half-side 0.7. A drop is an ellipse as long as its stretch and 1 wide, a
+    // spark's streak runs from -len to 0.3 len along its path, 1.24 wide either side.
+    float radius = mShape == 0 ? 0.94
+                 : mShape == 1 ? 0.82
+                 : mShape == 2 ? 1.0847
+                 : mShape == 4 ? 2.47
+                 : mShape == 7 ? 1.0
+                 : mShape == 8 ? 0.99
+                 : mShape == 3 ? 1.0
+                 : 1.24;
+    float from = -squeeze * radius;
+    float to = squeeze * radius;
+    if (mShape == 3) {
+        e = moving ? e : vec2(0.0, -1.0);
+        to = 8.0 * mStretch * r.spd + blurLen;
+        from = -to;
+    } else if (mShape == 6) {
+        e = moving ? e : vec2(0.0, 1.0);
         float len = 1.0 + 14.0 * mStretch * r.spd + blurLen;
-        vec2 e = r.spd > 0.0001 ? r.vP / r.spd : vec2(0.0, 1.0);
-        offset = -0.35 * len * sz * e;
-        shape = sqrt(0.65 * len * 0.65 * len + 1.24 * 1.24);
+        from = -len;
+        to = 0.3 * len;
     }
-    // The blob of the end of life, weighted by every factor of the mask.
+    // The blob of the end of life, weighted by every factor of the mask, round the centre.
     float fade = (1.0 - 0.85 * endB) * (1.0 - 0.35 * clamp(0.35 * abs(r.z), 0.0, 0.6))
                * smoothstep(0.0, 0.3, life) / (1.0 + 0.3 * blurLen);
     float k = 0.35 * 0.85 * endB * fade / 0.0008;
     float blob = k > 1.0 ? sqrt(log(k) / 1.6) : 0.0;
+    from = min(from, -squeeze * blob);
+    to = max(to, squeeze * blob);
+    a = centre + from * sz * e;
+    ab = (to - from) * sz * e;
     // A hundredth more for rounding.
-    float radius = 1.01 * max(shape * sz * squeeze, length(offset) + blob * sz * squeeze);
-    centre += offset;
-    radius2 = radius * radius;
+    float outer = 1.01 * max(radius, blob) * sz;
+    radius2 = outer * outer;
 }
 
 Piece pieceFromState(int idx)
@@ -177,10 +190,11 @@ Piece pieceFromState(int idx)
     // Only the piece pass narrows a piece down to where it can show, for the composite that
     // reads its table: worked out at every pixel it would cost more than it saves. Light's
     // halo reaches as far as the piece does.
-    r.drawC = r.cp;
-    r.drawR2 = r.reach2;
+    r.showA = r.cp;
+    r.showAB = vec2(0.0);
+    r.showR2 = r.reach2;
 #ifdef PIECE_TABLE_PASS
-    if (mShape != 5) showCircle(r, life, r.drawC, r.drawR2);
+    if (mShape != 5) showCapsule(r, life, r.showA, r.showAB, r.showR2);
 #endif
     return r;
 }
@@ -197,7 +211,7 @@ Piece pieceAt(int idx)
     vec4 t3 = texelFetch(pieceTex, ivec2(idx, 3), 0);
     vec4 t4 = texelFetch(pieceTex, ivec2(idx, 4), 0);
     vec4 t5 = texelFetch(pieceTex, ivec2(idx, 5), 0);
-    return Piece(t0.xy, t0.z, t0.w, t1.xy, t1.z, t1.w, t2.x, t2.y, t2.z, t2.w, t3.xy, t3.z, t3.w, t4, t5.x);
+    return Piece(t0.xy, t0.zw, t1.xy, t1.z, t1.w, t2.x, t2.y, t2.z, t2.w, t3.x, t3.y, t3.z, t3.w, t4.xy, t4.z, t5);
 }
 #else
 Piece pieceAt(int idx)
@@ -217,12 +231,12 @@ void main()
 {
     Piece p = pieceFromState(int(gl_FragCoord.x));
     int k = int(gl_FragCoord.y);
-    fragColor = k == 0 ? vec4(p.cp, p.reach2, p.drawR2)
-              : k == 1 ? vec4(p.drawC, p.shadowW, p.shadowD)
-              : k == 2 ? vec4(p.persp, p.spd, p.sz0, p.z)
-              : k == 3 ? vec4(p.vP, p.posY, p.ph)
-              : k == 4 ? p.S1
-              : vec4(p.tilt, 0.0, 0.0, 0.0);
+    fragColor = k == 0 ? vec4(p.showA, p.showAB)
+              : k == 1 ? vec4(p.cp, p.reach2, p.showR2)
+              : k == 2 ? vec4(p.shadowW, p.shadowD, p.persp, p.spd)
+              : k == 3 ? vec4(p.sz0, p.z, p.posY, p.ph)
+              : k == 4 ? vec4(p.vP, p.tilt, 0.0)
+              : p.S1;
 }
 #else
 void main()
@@ -261,8 +275,9 @@ void main()
         int idx = takeLowest(listed);
         Piece pc = pieceAt(idx);
         vec2 dp0 = P - pc.cp;
-        vec2 dc = P - pc.drawC;
-        if (dot(dp0, dp0) <= pc.reach2 && dot(dc, dc) <= pc.drawR2) near[idx / 32] |= 1u << uint(idx % 32);
+        vec2 da = P - pc.showA;
+        vec2 ds = da - pc.showAB * clamp(dot(da, pc.showAB) / max(dot(pc.showAB, pc.showAB), 1e-30), 0.0, 1.0);
+        if (dot(dp0, dp0) <= pc.reach2 && dot(ds, ds) <= pc.showR2) near[idx / 32] |= 1u << uint(idx % 32);
     }
 
     while (any(notEqual(near, uvec3(0u)))) {

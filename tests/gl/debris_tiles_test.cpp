@@ -105,18 +105,20 @@ float smoothstep(float e0, float e1, float x) {
   return t * t * (3.0f - 2.0f * t);
 }
 
-// The circle outside which a piece's mask stays below the composite's cut, transcribed:
-// the material's shape (in units of the drawn size, stretched along the path by the shutter)
-// and the end-of-life blob. Light, whose halo reaches as far as the piece does, keeps its reach.
-struct Circle {
-  float x, y, r2;
+// Where a piece can show, transcribed: the points within a radius of a segment along its
+// path (from a, by ab) outside which its mask stays below the composite's cut, from bounds
+// of the material's shape (squeezed along the path by the shutter) and of the end-of-life
+// blob. Light, whose halo reaches as far as the piece does, keeps its reach.
+struct Capsule {
+  float ax, ay, abx, aby, r2;
 };
 
-Circle showCircleOf(const DebrisPiece& p, const debris::MaterialRow& m, const Reach& r, bool drawn) {
-  if (m.mShape == 5) return {r.cx, r.cy, drawn ? r.ext * r.ext : -1.0f};
+Capsule showCapsuleOf(const DebrisPiece& p, const debris::MaterialRow& m, const Reach& r, bool drawn) {
+  if (m.mShape == 5) return {r.cx, r.cy, 0.0f, 0.0f, drawn ? r.ext * r.ext : -1.0f};
   const float persp = 2.0f / std::max(2.0f + p.z, 0.35f);
   const float vx = p.velX * kAspect * persp, vy = p.velY * persp;
   const float spd = std::hypot(vx, vy);
+  const bool moving = spd > 0.0001f;
   const float age = (1.0f - p.life) * m.mLife;
   const float endB = 1.0f - smoothstep(0.0f, 0.5f, p.life);
   const float sz = r.sz0 * (1.0f + m.mExpand * (1.0f - p.life)) * (1.0f + 0.35f * endB);
@@ -126,23 +128,26 @@ Circle showCircleOf(const DebrisPiece& p, const debris::MaterialRow& m, const Re
     const float q = std::max(sz, 0.004f);
     cx = (std::floor(r.cx / q) + 0.5f) * q, cy = (std::floor(r.cy / q) + 0.5f) * q;
   }
-  const bool squeezed = m.mShape != 3 && m.mShape != 6 && m.mQuant <= 0.5f;
-  const float squeeze = squeezed ? 1.0f + blurLen : 1.0f;
-  const float shapes[] = {0.94f, 0.82f, 1.0847f, 1.0f + 8.0f * m.mStretch * spd + blurLen, 2.47f, 0.0f, 0.0f, 1.0f, 0.99f};
-  float shape = shapes[m.mShape], offset = 0.0f;
-  if (m.mShape == 6) {
+  float ex = moving ? vx / spd : 0.0f, ey = moving ? vy / spd : 0.0f;
+  const float squeeze = m.mShape == 3 || m.mShape == 6 || m.mQuant > 0.5f ? 0.0f : blurLen;
+  const float radii[] = {0.94f, 0.82f, 1.0847f, 1.0f, 2.47f, 0.0f, 1.24f, 1.0f, 0.99f};
+  const float radius = radii[m.mShape];
+  float from = -squeeze * radius, to = squeeze * radius;
+  if (m.mShape == 3) {
+    if (!moving) ex = 0.0f, ey = -1.0f;
+    to = 8.0f * m.mStretch * spd + blurLen, from = -to;
+  } else if (m.mShape == 6) {
+    if (!moving) ex = 0.0f, ey = 1.0f;
     const float len = 1.0f + 14.0f * m.mStretch * spd + blurLen;
-    const float ex = spd > 0.0001f ? vx / spd : 0.0f, ey = spd > 0.0001f ? vy / spd : 1.0f;
-    offset = 0.35f * len * sz;
-    cx -= offset * ex, cy -= offset * ey;
-    shape = std::sqrt(0.65f * len * 0.65f * len + 1.24f * 1.24f);
+    from = -len, to = 0.3f * len;
   }
   const float fade = (1.0f - 0.85f * endB) * (1.0f - 0.35f * std::clamp(0.35f * std::fabs(p.z), 0.0f, 0.6f)) *
                      smoothstep(0.0f, 0.3f, p.life) / (1.0f + 0.3f * blurLen);
   const float k = 0.35f * 0.85f * endB * fade / 0.0008f;
   const float blob = k > 1.0f ? std::sqrt(std::log(k) / 1.6f) : 0.0f;
-  const float radius = 1.01f * std::max(shape * sz * squeeze, offset + blob * sz * squeeze);
-  return {cx, cy, radius * radius};
+  from = std::min(from, -squeeze * blob), to = std::max(to, squeeze * blob);
+  const float outer = 1.01f * std::max(radius, blob) * sz;
+  return {cx + from * sz * ex, cy + from * sz * ey, (to - from) * sz * ex, (to - from) * sz * ey, outer * outer};
 }
 
 // A failing comparison leaves both pictures for a look.
@@ -446,20 +451,20 @@ TEST_F(DebrisTilesGl, ThePieceTableHoldsEachPiecesValuesFromTheFormulas) {
       const bool drawn = p.life > 0.0f && !(m.mShape == 8 && gap < 0.18f);
       const float hgt = p.posY - 0.03f;
       const float alive = p.life >= 0.001f ? 1.0f : 0.0f;
-      const Circle show = showCircleOf(p, m, r, drawn);
+      const Capsule show = showCapsuleOf(p, m, r, drawn);
       const float want[debris::kPieceTableRows][4] = {
+          {show.ax, show.ay, show.abx, show.aby},
           {r.cx, r.cy, drawn ? r.ext * r.ext : -1.0f, show.r2},
-          {show.x, show.y, hgt < 0.2f ? std::exp(-12.0f * std::max(hgt, 0.0f)) * alive * 0.5f : 0.0f,
-           std::max(2.0f * r.sz0 * r.sz0, 1e-6f)},
-          {persp, std::hypot(vx, vy), r.sz0, p.z},
-          {vx, vy, p.posY, p.sd},
-          {p.life, p.grav, p.ang, p.spin},
-          {p.tilt, 0.0f, 0.0f, 0.0f}};
+          {hgt < 0.2f ? std::exp(-12.0f * std::max(hgt, 0.0f)) * alive * 0.5f : 0.0f,
+           std::max(2.0f * r.sz0 * r.sz0, 1e-6f), persp, std::hypot(vx, vy)},
+          {r.sz0, p.z, p.posY, p.sd},
+          {vx, vy, p.tilt, 0.0f},
+          {p.life, p.grav, p.ang, p.spin}};
       // The hash's rounding may differ from the driver's right at the cut.
       const bool sureGap = m.mShape != 8 || std::fabs(gap - 0.18f) > 1e-3f;
       for (int k = 0; k < debris::kPieceTableRows; ++k)
         for (int c = 0; c < 4; ++c) {
-          if (k == 0 && c >= 2 && !sureGap) continue;
+          if (k == 1 && c >= 2 && !sureGap) continue;
           // Float maths on both sides; the driver's exp and sqrt differ from libm's in the last places.
           EXPECT_TRUE(close(texel(k)[c], want[k][c], 1e-5f))
               << "row " << row << " piece " << idx << " texel " << k << "." << c << ": " << texel(k)[c] << " vs "
