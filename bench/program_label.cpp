@@ -54,7 +54,24 @@ std::string programLabel(const std::string& fragmentText) {
       bestLength = length;
     }
   }
-  return best ? best : firstComment(fragmentText);
+  if (best) return best;
+  // A program made of a file's text with definitions put after its #version line: the file
+  // and the first name defined.
+  for (unsigned i = 0; i < glsl::kAllCount; ++i) {
+    const glsl::Entry& e = glsl::kAll[i];
+    const char* body = std::strchr(e.text, '\n');
+    if (!body || !std::strstr(body, "void main")) continue;
+    const std::size_t length = std::strlen(body);
+    if (length > bestLength && fragmentText.find(body) != std::string::npos) {
+      best = e.path;
+      bestLength = length;
+    }
+  }
+  if (!best) return firstComment(fragmentText);
+  const std::size_t at = fragmentText.find("#define ");
+  if (at == std::string::npos) return best;
+  const std::size_t name = at + std::strlen("#define ");
+  return std::string(best) + " " + fragmentText.substr(name, fragmentText.find_first_of(" \n", name) - name);
 }
 
 }  // namespace bench
