@@ -266,10 +266,11 @@ void main()
         floorShadow = max(floorShadow, exp(-dot(sp, sp) / pc.shadowD) * pc.shadowW);
     }
 
-    // The tile's pieces drawn at this pixel. Branches do not save work where pixels run in
+    // The tile's pieces that may show at this pixel: within reach, and within where their
+    // mask can show if the piece pass said so. Branches do not save work where pixels run in
     // lock-step, a loop stops when the last of them is done: the drawing loop below runs as
-    // often as the pixel of the group with most pieces in reach needs, not once per piece of
-    // the tile.
+    // often as the pixel of the group with most such pieces needs, not once per piece of the
+    // tile.
     uvec3 near = uvec3(0u);
     while (any(notEqual(listed, uvec3(0u)))) {
         int idx = takeLowest(listed);

@@ -1,7 +1,8 @@
 #pragma once
 // The debris stage of the pipeline: 96 pieces simulated on the GPU (four state stages in
-// ping-pong pairs), a piece atlas, and the composite that writes a debris frame's final
-// picture. Programs and targets are made lazily on the first frame that wants debris.
+// ping-pong pairs), a piece atlas, a table of what the composite needs of each piece, and the
+// composite that writes a debris frame's final picture (a program per material). Programs and
+// targets are made lazily on the first frame that wants debris.
 #include <array>
 #include <cstdint>
 #include <optional>
