@@ -16,6 +16,8 @@ float perSixtieth(float base, float frameStep) {
 
 float maskModeFor(float maskSource, float scope) { return scope < 0.5f ? 2.0f : maskSource; }
 
+bool wideBlurNearOne(float maskMode, float smoothingRate) { return maskMode == 2.0f && smoothingRate >= 0.0f; }
+
 float maskSmoothingRate(float edgeSmooth, float frameStep) {
   return edgeSmooth > 0.001f ? stabiliserRate(edgeSmooth, frameStep) : 1.0f;
 }

@@ -9,6 +9,12 @@ namespace fields {
 // Mask pass: the whole frame is the subject when the scope is not a person.
 float maskModeFor(float maskSource, float scope);
 
+// Whether this frame's mask pass leaves the wide blur at 0.88 or more on every field texel:
+// in mask mode 2 (the whole frame) every coverage texel, and so every blur, is 1, and one smoothing step
+// at a rate of 0 or more takes any earlier value 1 - d (d in [0, 1]) to at least
+// 1 - d (1 - smoothstep(0.06, 0.35, d)), whose least value is 0.884 (d near 0.15).
+bool wideBlurNearOne(float maskMode, float smoothingRate);
+
 // Rate at which the mask smoothing blends small changes in, per frame. Edge_Smooth at or
 // below 0.001 switches the smoothing off (rate 1). `frameStep` in seconds.
 float maskSmoothingRate(float edgeSmooth, float frameStep);

@@ -72,7 +72,7 @@ ffgl::FFResult FXBase::Init() {
   // The variant the parameters ask for now is built with the instance, not on its first frame;
   // the render size is not known yet, so it is the one for outputs below the inertia
   // pre-filter's threshold, as most are.
-  mainVariants_.program(MainVariantKey(frameworkParams_.read(Params()), false), *this);
+  mainVariants_.program(MainVariantKey(frameworkParams_.read(Params()), false, frame_.previousStep), *this);
   return ffgl::FF_SUCCESS;
 }
 

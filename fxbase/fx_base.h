@@ -97,7 +97,7 @@ class FXBase : public kit::Plugin {
   MainTarget ChooseMainTarget(const FrameSettings& settings);
   void RunPointTable(const MainTarget& target, const FrameSettings& settings);
   // Which optional parts of the main program are active this frame (MainVariants::key).
-  static std::uint64_t MainVariantKey(const FrameSettings& settings, bool inertiaPreWanted);
+  static std::uint64_t MainVariantKey(const FrameSettings& settings, bool inertiaPreWanted, float previousStep);
   // The main program, or the variant without the parts that rest this frame, in use and
   // with the kit's uniforms.
   kit::Program& ProgramForMainPass(const FrameSettings& settings);

@@ -14,7 +14,7 @@ void MainVariants::configure(const std::string& vertexText, const std::string& e
   const std::size_t keyed = std::min(restSwitches.size(), kMaxRestSwitches);
   const unsigned allSwitches = (1u << keyed) - 1u;
   // The main program reads either low-pass path, so its key claims the pre-filtered one too.
-  mainKey_ = key(main.make3D, main.motionReveal, allSwitches, main.genericInertia, main.genericInertia);
+  mainKey_ = key(main.make3D, main.motionReveal, allSwitches, main.genericInertia, main.genericInertia, true);
 }
 
 kit::Program* MainVariants::program(std::uint64_t key, const kit::Plugin& plugin) {
@@ -30,8 +30,10 @@ kit::Program* MainVariants::program(std::uint64_t key, const kit::Plugin& plugin
       switches.inertiaPath = (key & kInertiaPreBit) != 0 ? InertiaPath::PreFiltered : InertiaPath::NineTaps;
     }
     const auto active = static_cast<unsigned>((key >> 2) & ((1u << kMaxRestSwitches) - 1u));
-    const std::string text =
-        plugin.ComposeFragment(assembleMainText(effectText_, switches, RestSwitches{restSwitches_, active}));
+    // The library defines the switch as 1 where it is not defined before it.
+    const std::string outlineRests = switches.make3D && (key & kOutlineBit) == 0 ? "#define FX_STUDIO_OUTLINE 0\n" : "";
+    const std::string text = plugin.ComposeFragment(
+        outlineRests + assembleMainText(effectText_, switches, RestSwitches{restSwitches_, active}));
     it = variants_.try_emplace(key, vertexText_->c_str(), text).first;
   }
   return it->second.program.ready() ? &it->second.program.program() : nullptr;

@@ -78,6 +78,20 @@ vec4 rimTube3(vec2 uv, float width, vec3 c0, vec3 c1, vec3 hi, float gloss, floa
     return vec4(col * al, al);
 }
 
+// Soft drop shadow (right and down) plus a tight contact shadow, from the wide blur at the
+// two offsets under the point.
+float fxDropShadow(float farB, float nearB) {
+    return 0.55 * smoothstep(0.05, 0.55, farB) + 0.35 * smoothstep(0.3, 0.6, nearB);
+}
+
+// FX_STUDIO_OUTLINE is 0 only in the main program's variants drawn while the wide blur is at
+// least 0.88 over the whole field (the whole frame is the subject) and Studio 3D at most 1:
+// there every tube weight is below 1 - 0.31 / 0.134 + 0.33 < 0, so the tube is absent, and
+// both shadow terms are at 1. Those variants read neither; every other program draws both.
+#ifndef FX_STUDIO_OUTLINE
+#define FX_STUDIO_OUTLINE 1
+#endif
+
 // "Studio 3D": relief with a key light that swings against the body's motion, an outline
 // tube made of the effect's own colours, and a drop shadow so the figure floats.
 vec4 make3DPM(vec4 fx, vec2 uv, float relief, float edge, float shadow) {
@@ -113,6 +127,7 @@ vec4 make3DPM(vec4 fx, vec2 uv, float relief, float edge, float shadow) {
     lit = mix(grey, lit, 1.18);                     // a little more vivid than the tone map leaves it
     vec4 r = vec4(mix(c, lit, clamp(1.1 * relief, 0.0, 1.0)) * fx.a, fx.a);
 
+#if FX_STUDIO_OUTLINE
     // Tube colour: the effect's own where it is opaque enough, else the input a little
     // inside the outline, else neutral grey.
     vec2 g = fieldGrad(uv, 2);
@@ -121,10 +136,11 @@ vec4 make3DPM(vec4 fx, vec2 uv, float relief, float edge, float shadow) {
     vec3 tint = fx.a > 0.25 ? c : (s4.a > 0.001 ? s4.rgb / s4.a : vec3(0.6));
     vec4 rim = rimTube3(uv, edge, 0.3 * tint, 1.15 * tint + 0.05, vec3(1.0), 0.9, 0.35, 0.55);
     vec4 res = over(rim, r);
-
-    // Soft drop shadow (right and down) plus a tight contact shadow.
-    float sh = 0.55 * smoothstep(0.05, 0.55, field(uv + vec2(-0.02, 0.032)).b)
-             + 0.35 * smoothstep(0.3, 0.6, field(uv + vec2(-0.004, 0.006)).b);
+    float sh = fxDropShadow(field(uv + vec2(-0.02, 0.032)).b, field(uv + vec2(-0.004, 0.006)).b);
+#else
+    vec4 res = r;
+    float sh = fxDropShadow(1.0, 1.0);
+#endif
     float shadowA = clamp(sh * shadow, 0.0, 0.9) * (1.0 - res.a);
     return over(res, vec4(0.0, 0.0, 0.0, shadowA));
 }

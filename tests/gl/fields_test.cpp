@@ -371,6 +371,35 @@ TEST(FieldsGl, MaskHistoryRestartsWhenTheFieldIsReallocated) {
   EXPECT_NEAR(at(rig.read(480, 360), 240, 180)[3], la + (lb - la) * 0.28f, kHalfTol);
 }
 
+TEST(FieldsGl, WholeFrameLiftsTheWideBlurNearOneFromAnyHistory) {
+  // Studio 3D leaves its outline and shadow reads out on the strength of this bound
+  // (fields::wideBlurNearOne): the first whole-frame mask after a person holds every wide
+  // blur at 0.884 or more, whatever the history. Edge_Smooth 1 at 60 fps is its slowest rate.
+  Rig rig;
+  ASSERT_TRUE(rig.ok());
+  rig.set("Scope", 1);
+  rig.set("Edge_Smooth", 1.0f);
+  // Coverage rising from 0 to 1 across the picture: a history of every value.
+  const host::Image ramp = picture(kW, kH, [](int x, int) {
+    const float a = static_cast<float>(x) / static_cast<float>(kW - 1);
+    return Texel{a, a, a, a};
+  });
+  for (int f = 0; f < 4; ++f) rig.frame(ramp, kMask);
+  auto leastWideBlur = [&rig] {
+    const Texture field = rig.read();
+    float least = 1.0f;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) least = std::min(least, at(field, x, y)[2]);
+    return least;
+  };
+  ASSERT_LT(leastWideBlur(), 0.1f) << "the person's history";
+  rig.set("Scope", 0);
+  rig.frame(ramp, kMask);
+  const float least = leastWideBlur();
+  EXPECT_GE(least, 0.884f - kByteTol);
+  EXPECT_LT(least, 0.95f) << "the history should still show after one whole-frame step";
+}
+
 // ---- motion --------------------------------------------------------------------------------
 
 TEST(FieldsGl, MotionRespondsAboveTheSensitivityThreshold) {

@@ -110,7 +110,7 @@ std::string fragmentText(const Request& r) {
   parameters.insert(parameters.end(), common.begin(), common.end());
   std::string text = testkit::kitLikeHeader(parameters);
   switch (r.program) {
-    case Program::Main: return text + fx::assembleMainText(r.effect, r.switches);
+    case Program::Main: return text + r.defines + fx::assembleMainText(r.effect, r.switches);
     case Program::Pre: return text + fx::assemblePreText(r.effect);
     case Program::State: return text + fx::assembleStateText(r.effect);
     case Program::Points: return text + fx::assemblePointsText(r.effect);

@@ -32,6 +32,7 @@ struct Request {
   std::string effect;                  // an effect text with its own `void main()`
   Program program = Program::Main;     // which assembled text to compile
   fx::AssemblySwitches switches;       // main program only
+  std::string defines;                 // main program only: ahead of its text, as a variant's
   std::vector<std::string> parameters; // the effect's own parameters, ahead of the common block
   int width = 1, height = 1;           // the target; also `resolution` unless a uniform sets it
   std::vector<Uniform> uniforms;       // `maxUV` is (1, 1) unless set here

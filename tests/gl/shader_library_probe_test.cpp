@@ -879,6 +879,44 @@ TEST_F(ShaderLibraryGl, StudioStageRunsAboveItsThresholdWithScaledAmounts) {
   expectNear(pixel(run(broken), 7, 7), {0, 0, 0, 0}, 0, "a NaN colour through Studio 3D");
 }
 
+TEST_F(ShaderLibraryGl, StudioWithoutOutlineDrawsTheSameWhileTheWideBlurIsNearOne) {
+  // Wide blur from 0.884 (the least the whole-frame mask leaves, fields::wideBlurNearOne) to 1,
+  // with slopes in every channel and the crisp mask on both sides of the luma rule's 0.2.
+  auto field = [](float lowest) {
+    return texelsFrom(16, 16, [lowest](int x, int y) {
+      const float b = lowest + (1.0f - lowest) * float((7 * x + 3 * y) % 16) / 15.0f;
+      return Rgba{x < 8 ? 1.0f : 0.1f, 0.8f + 0.01f * float(y), b, 0.3f + 0.03f * float(x) + 0.02f * float(y)};
+    });
+  };
+  auto request = [](const host::Image& f, const std::string& fx, float amount, bool outline) {
+    const std::string k = std::to_string(amount);
+    probe::Request r = fieldProbe(f, "return make3DPM(" + fx + ", uv, 0.9 * " + k + ", 0.6 * " + k + ", 0.7 * " + k + ");");
+    if (!outline) r.defines = "#define FX_STUDIO_OUTLINE 0\n";
+    r.textures.push_back({"physField", host::Image::filled(2, 2, 0.2f, -0.1f, 0, 0), false});
+    r.textures.push_back({"inputTexture", host::Image::filled(2, 2, 0.1f, 0.5f, 0.2f, 1), false});
+    r.uniforms.push_back(value("time", {3.0f}));
+    return r;
+  };
+  for (const char* fx : {"vec4(0.0)", "vec4(0.1, 0.05, 0.02, 0.2)", "vec4(0.42, 0.3, 0.12, 0.6)", "vec4(0.9, 0.8, 0.7, 1.0)"})
+    for (float amount : {0.5f, 1.0f}) {
+      const host::Image near = field(0.884f);
+      const host::Image with = run(request(near, fx, amount, true)), without = run(request(near, fx, amount, false));
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+          expectNear(pixel(without, x, y), pixel(with, x, y), 1e-6f,
+                     std::string("without the outline, fx ") + fx + ", Studio 3D " + std::to_string(amount) +
+                         " at " + std::to_string(x) + ", " + std::to_string(y));
+    }
+  // Where the wide blur crosses the tube's band the two differ: the switch does leave it out.
+  const host::Image band = field(0.4f);
+  const host::Image with = run(request(band, "vec4(0.0)", 1.0f, true)),
+                    without = run(request(band, "vec4(0.0)", 1.0f, false));
+  int differ = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) differ += pixel(with, x, y) != pixel(without, x, y) ? 1 : 0;
+  EXPECT_GT(differ, 0) << "a wide blur through the band draws a tube only with the outline";
+}
+
 struct RevealCase {
   const char* name;
   bool stage;
