@@ -4,6 +4,7 @@
 
 #include "debris/materials.h"
 #include "glsl_texts.h"
+#include "pass/shader_text.h"
 
 namespace debris {
 
@@ -18,11 +19,8 @@ std::string floatLiteral(float v) {
   return s;
 }
 
-// The composite's text with `lines` right after its #version line, which must come first.
 std::string compositeWith(const std::string& lines) {
-  const std::string text = glsl::debris_composite;
-  const std::size_t body = text.find('\n') + 1;
-  return text.substr(0, body) + lines + text.substr(body);
+  return pass::withLinesAfterVersion(glsl::debris_composite, lines);
 }
 
 }  // namespace

@@ -3,13 +3,16 @@
 #include "glsl_texts.h"
 #include "kit/gl.h"
 #include "pass/draw_pass.h"
+#include "pass/shader_text.h"
 
 namespace fields {
 
 InputStabiliser::InputStabiliser() : revealProgram_(glsl::pass_quad_vertex, glsl::fields_reveal) {}
 
 bool InputStabiliser::compile(const std::string& passVertex) {
-  return stabiliser_.compile(passVertex, glsl::fields_stabiliser);
+  return stabiliser_.compile(passVertex, glsl::fields_stabiliser) &&
+         stabiliserSameSize_.compile(passVertex,
+                                     pass::withLinesAfterVersion(glsl::fields_stabiliser, "#define INPUT_SAME_SIZE\n"));
 }
 
 bool InputStabiliser::ensureTargets(const pass::PixelSize& size) {
@@ -49,11 +52,13 @@ void InputStabiliser::run(pass::FrameContext& frame, const kit::Quad& quad, cons
   if (!ensureTargets(size)) return;
   const bool revealReady = s.wants.reveal && ensureReveal();
 
-  stabiliser_.use();
-  stabiliser_.setInt("inputTexture", 0);
-  stabiliser_.setInt("prevTex", 1);
-  stabiliser_.setFloat("amin", stabiliserRate(s.edgeSmooth, frame.previousStep));
-  stabiliser_.setFloat("warm", stabiliserWarmUp_.warm());
+  const bool sameSize = size.width == frame.inputHardwareW && size.height == frame.inputHardwareH;
+  kit::Program& stabiliser = sameSize ? stabiliserSameSize_ : stabiliser_;
+  stabiliser.use();
+  stabiliser.setInt("inputTexture", 0);
+  stabiliser.setInt("prevTex", 1);
+  stabiliser.setFloat("amin", stabiliserRate(s.edgeSmooth, frame.previousStep));
+  stabiliser.setFloat("warm", stabiliserWarmUp_.warm());
   pass::drawPass(quad, stabilised_.older(), {{0, frame.input}, {1, stabilised_.newest().texture()}});
   stabilised_.flip();
   stabiliserWarmUp_.ran();
@@ -81,6 +86,7 @@ void InputStabiliser::run(pass::FrameContext& frame, const kit::Quad& quad, cons
 
 void InputStabiliser::release() {
   stabiliser_.release();
+  stabiliserSameSize_.release();
   revealProgram_.release();
   stabilised_.release();
   reveal_.release();

@@ -35,7 +35,9 @@ class InputStabiliser {
   bool ensureTargets(const pass::PixelSize& size);
   bool ensureReveal();
 
-  kit::Program stabiliser_;
+  // The stabiliser's two versions: reading the input texel by texel where the target has
+  // the input's allocated size, filtering it where the render size limits the target.
+  kit::Program stabiliser_, stabiliserSameSize_;
   kit::LazyProgram revealProgram_;
   pass::PingPong stabilised_, reveal_;
   pass::PixelSize size_;

@@ -815,6 +815,33 @@ TEST(FieldsGl, StabiliserSmoothsAlphaAndKeepsTheColourOfFadingPixels) {
   }
 }
 
+TEST(FieldsGl, StabiliserFiltersTheInputWhereTheRenderSizeLimitsIt) {
+  // At "50%" the stabilised target is 240 x 135: each of its pixels filters four input
+  // pixels, which inside a band all hold the band's colour; the smoothing rule is the same.
+  const std::vector<Texel> first{grey(128, 0.5f), grey(128, 0.9f), {0.24f, 0.12f, 0.06f, 0.3f}};
+  const std::vector<Texel> before{grey(128, 0.6f), grey(128, 0.9f), {0.24f, 0.12f, 0.06f, 0.3f}};
+  const std::vector<Texel> after{grey(128, 0.65f), grey(128, 0.4f), {0, 0, 0.015f, 0.015f}};
+  Rig rig;
+  ASSERT_TRUE(rig.ok());
+  rig.set("Render_Scale", 3);
+  const host::Image frames[] = {bands(first), bands(before), bands(before), bands(after)};
+  Texture previous;
+  for (int f = 0; f < 4; ++f) {
+    SCOPED_TRACE("frame " + std::to_string(f + 1));
+    rig.frame(frames[f], kInput);
+    const Texture stabilised = rig.read(kW / 2, kH / 2);
+    const Texture input = asInput(frames[f]);
+    for (std::size_t i = 0; i < first.size(); ++i) {
+      const int x = bandCentre(static_cast<int>(i));
+      const Texel actual = stabilised.texel(x / 2, 50);
+      const Texel expected = f < 2 ? input.texel(x, 100)
+                                   : fieldref::stabiliserOf(input.texel(x, 100), previous.texel(x / 2, 50), 0.28f, 1.0f);
+      for (int ch = 0; ch < 4; ++ch) EXPECT_NEAR(actual[ch], expected[ch], kByteTol) << "band " << i << " channel " << ch;
+    }
+    previous = stabilised;
+  }
+}
+
 TEST(FieldsGl, RevealCountsChangedNeighbours) {
   Rig rig;
   ASSERT_TRUE(rig.ok());
