@@ -37,6 +37,9 @@ struct FrameSettings {
   unsigned activeRestSwitches = 0;  // bit i: the parameter of the effect's rest switch i is above 0.001
 };
 
+// Whether Studio 3D draws this frame: offered and above 0.001, the main program's own test.
+inline bool studio3DDraws(const FrameSettings& s) { return s.studio3D && *s.studio3D > 0.001f; }
+
 // The effect's own parameters the framework reads, by name (empty: none).
 struct EffectParamNames {
   std::string pointCell;                  // the point table's grid pitch

@@ -71,8 +71,8 @@ ffgl::FFResult FXBase::Init() {
   if (!ok) return ffgl::FF_FAIL;
   // The variant the parameters ask for now is built with the instance, not on its first frame;
   // the render size is not known yet, so it is the one for outputs below the inertia
-  // pre-filter's threshold, as most are.
-  mainVariants_.program(MainVariantKey(frameworkParams_.read(Params()), false, frame_.previousStep), *this);
+  // pre-filter's threshold, as most are, and with the relief slopes a Studio 3D frame makes.
+  mainVariants_.program(MainVariantKey(frameworkParams_.read(Params()), false, frame_.previousStep, true), *this);
   return ffgl::FF_SUCCESS;
 }
 
@@ -80,6 +80,7 @@ void FXBase::Clean() {
   mask_.release();
   motion_.release();
   physics_.release();
+  reliefSlopes_.release();
   stabiliser_.release();
   memory_.release();
   pointTable_.release();

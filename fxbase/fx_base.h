@@ -14,6 +14,7 @@
 #include "fields/mask_field.h"
 #include "fields/motion_field.h"
 #include "fields/physics_field.h"
+#include "fields/relief_slopes.h"
 #include "fxbase/frame_settings.h"
 #include "fxbase/main_variants.h"
 #include "fxbase/memory_passes.h"
@@ -97,7 +98,8 @@ class FXBase : public kit::Plugin {
   MainTarget ChooseMainTarget(const FrameSettings& settings);
   void RunPointTable(const MainTarget& target, const FrameSettings& settings);
   // Which optional parts of the main program are active this frame (MainVariants::key).
-  static std::uint64_t MainVariantKey(const FrameSettings& settings, bool inertiaPreWanted, float previousStep);
+  static std::uint64_t MainVariantKey(const FrameSettings& settings, bool inertiaPreWanted, float previousStep,
+                                      bool reliefSlopes);
   // The main program, or the variant without the parts that rest this frame, in use and
   // with the kit's uniforms.
   kit::Program& ProgramForMainPass(const FrameSettings& settings);
@@ -123,6 +125,8 @@ class FXBase : public kit::Plugin {
   fields::MaskField mask_;
   fields::MotionField motion_;
   fields::PhysicsField physics_;
+  fields::ReliefSlopes reliefSlopes_;
+  bool reliefSlopesMade_ = false;  // this frame's, for the main pass
   fields::InputStabiliser stabiliser_;
   MemoryPasses memory_;
   PointTable pointTable_;

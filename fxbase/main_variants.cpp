@@ -13,8 +13,9 @@ void MainVariants::configure(const std::string& vertexText, const std::string& e
   // Switches from kMaxRestSwitches on have no bit: every variant carries them.
   const std::size_t keyed = std::min(restSwitches.size(), kMaxRestSwitches);
   const unsigned allSwitches = (1u << keyed) - 1u;
-  // The main program reads either low-pass path, so its key claims the pre-filtered one too.
-  mainKey_ = key(main.make3D, main.motionReveal, allSwitches, main.genericInertia, main.genericInertia, true);
+  // The main program reads either low-pass path, so its key claims the pre-filtered one too;
+  // it works out the relief's slopes itself, so it draws whether or not the slopes pass ran.
+  mainKey_ = key(main.make3D, main.motionReveal, allSwitches, main.genericInertia, main.genericInertia, true, true);
 }
 
 kit::Program* MainVariants::program(std::uint64_t key, const kit::Plugin& plugin) {
@@ -31,9 +32,11 @@ kit::Program* MainVariants::program(std::uint64_t key, const kit::Plugin& plugin
     }
     const auto active = static_cast<unsigned>((key >> 2) & ((1u << kMaxRestSwitches) - 1u));
     // The library defines the switch as 1 where it is not defined before it.
-    const std::string outlineRests = switches.make3D && (key & kOutlineBit) == 0 ? "#define FX_STUDIO_OUTLINE 0\n" : "";
+    std::string studio3DSwitches;
+    if (switches.make3D && (key & kOutlineBit) == 0) studio3DSwitches += "#define FX_STUDIO_OUTLINE 0\n";
+    if (switches.make3D && (key & kReliefSlopesBit) != 0) studio3DSwitches += "#define FX_RELIEF_SLOPES 1\n";
     const std::string text = plugin.ComposeFragment(
-        outlineRests + assembleMainText(effectText_, switches, RestSwitches{restSwitches_, active}));
+        studio3DSwitches + assembleMainText(effectText_, switches, RestSwitches{restSwitches_, active}));
     it = variants_.try_emplace(key, vertexText_->c_str(), text).first;
   }
   return it->second.program.ready() ? &it->second.program.program() : nullptr;

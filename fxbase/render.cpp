@@ -88,6 +88,7 @@ void FXBase::RunFields(const FrameSettings& settings) {
   if (f.inertiaPreWanted && settings.inertia > 0.0f && fields_.inertia.valid()) {
     physics_.runInertiaFilter(f, fields_, ScreenQuad());
   }
+  reliefSlopesMade_ = studio3DDraws(settings) && reliefSlopes_.run(fields_, ScreenQuad());
   glBindFramebuffer(GL_FRAMEBUFFER, f.hostFbo);
   glViewport(f.viewport[0], f.viewport[1], f.viewport[2], f.viewport[3]);
   AfterFields();
@@ -139,9 +140,10 @@ void FXBase::RunPointTable(const MainTarget& target, const FrameSettings& settin
                   settings.pointCell.value_or(std::numeric_limits<float>::quiet_NaN()));
 }
 
-std::uint64_t FXBase::MainVariantKey(const FrameSettings& settings, bool inertiaPreWanted, float previousStep) {
+std::uint64_t FXBase::MainVariantKey(const FrameSettings& settings, bool inertiaPreWanted, float previousStep,
+                                     bool reliefSlopes) {
   // The stages' own tests: a variant leaves out only what would not have drawn.
-  const bool studio3D = settings.studio3D && *settings.studio3D > 0.001f;
+  const bool studio3D = studio3DDraws(settings);
   const bool reveal = settings.motion && settings.motion->mode > 0.5f && settings.motion->amount > 0.001f;
   const bool inertia = settings.inertia > 0.0f;
   // Studio 3D up to 1 draws no outline tube, and a drop shadow that reads 1 everywhere, where
@@ -150,12 +152,14 @@ std::uint64_t FXBase::MainVariantKey(const FrameSettings& settings, bool inertia
       !(studio3D && *settings.studio3D <= 1.0f &&
         fields::wideBlurNearOne(fields::maskModeFor(settings.maskSource, settings.scope),
                                 fields::maskSmoothingRate(settings.edgeSmooth, previousStep)));
-  return MainVariants::key(studio3D, reveal, settings.activeRestSwitches, inertia, inertiaPreWanted, outline);
+  return MainVariants::key(studio3D, reveal, settings.activeRestSwitches, inertia, inertiaPreWanted, outline,
+                           reliefSlopes);
 }
 
 kit::Program& FXBase::ProgramForMainPass(const FrameSettings& settings) {
   kit::Program* variant =
-      mainVariants_.program(MainVariantKey(settings, frame_.inertiaPreWanted, frame_.previousStep), *this);
+      mainVariants_.program(
+          MainVariantKey(settings, frame_.inertiaPreWanted, frame_.previousStep, reliefSlopesMade_), *this);
   if (!variant) {
     MainProgram().use();
     return MainProgram();
@@ -197,6 +201,8 @@ void FXBase::RunMainPass(const MainTarget& target, const FrameSettings& settings
   }
   const unsigned revealTex = frameworkMotion_ ? stabiliser_.revealTexture() : 0;
   if (revealTex) pass::setSampler(main, units::kReveal);
+  const unsigned slopesTex = reliefSlopesMade_ ? reliefSlopes_.texture() : 0;
+  if (slopesTex) pass::setSampler(main, units::kReliefSlopes);
 
   const std::initializer_list<pass::TextureUnit> textures = {
       {units::kInput.unit, f.input},
@@ -204,6 +210,7 @@ void FXBase::RunMainPass(const MainTarget& target, const FrameSettings& settings
       {units::kMotion.unit, motionTex},
       {units::kPhys.unit, fields_.phys.newest().texture()},
       {units::kReveal.unit, revealTex},
+      {units::kReliefSlopes.unit, slopesTex},
       {units::kInertia.unit, bindInertia ? fields_.inertia.texture() : 0u},
   };
   pass::bindTextures(textures);

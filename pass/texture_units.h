@@ -19,6 +19,7 @@ inline constexpr Sampler kMotion{"motionField", 3};
 inline constexpr Sampler kPre{"preTex", 4};
 inline constexpr Sampler kPhys{"physField", 5};
 inline constexpr Sampler kReveal{"revealField", 6};
+inline constexpr Sampler kReliefSlopes{"reliefSlopes", 7};
 inline constexpr Sampler kState{"stateTex", 8};
 inline constexpr Sampler kEcho[] = {{"echoTex0", 9}, {"echoTex1", 10}, {"echoTex2", 11}, {"echoTex3", 12}};
 inline constexpr Sampler kInertia{"inertiaField", 15};
@@ -27,8 +28,8 @@ inline constexpr Sampler kInertia{"inertiaField", 15};
 // Every entry above.
 inline constexpr Sampler kFrameworkSamplers[] = {
     units::kInput,   units::kMask,    units::kPointTable, units::kMotion,  units::kPre,
-    units::kPhys,    units::kReveal,  units::kState,      units::kEcho[0], units::kEcho[1],
-    units::kEcho[2], units::kEcho[3], units::kInertia,
+    units::kPhys,    units::kReveal,  units::kReliefSlopes, units::kState, units::kEcho[0],
+    units::kEcho[1], units::kEcho[2], units::kEcho[3],      units::kInertia,
 };
 
 // Points `sampler` of the program in use at its unit.

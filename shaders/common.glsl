@@ -14,6 +14,7 @@ uniform vec2 fieldTexel;
 uniform float beatClock;       // bars elapsed, fractional
 uniform sampler2D motionField; // r history, g raw motion, b luma
 uniform sampler2D physField;   // rg body velocity (uv/s), ba inertial displacement (uv)
+uniform sampler2D reliefSlopes; // Studio 3D's body and luma slopes (fields/relief_slopes.glsl)
 uniform sampler2D stateTex;
 uniform vec2 stateTexel;
 uniform float stateDt;

@@ -88,6 +88,12 @@ float fxDropShadow(float farB, float nearB) {
 // least 0.88 over the whole field (the whole frame is the subject) and Studio 3D at most 1:
 // there every tube weight is below 1 - 0.31 / 0.134 + 0.33 < 0, so the tube is absent, and
 // both shadow terms are at 1. Those variants read neither; every other program draws both.
+// FX_RELIEF_SLOPES is 1 only in the main program's variants drawn on frames whose slopes pass
+// ran (fields/relief_slopes.glsl): they read the relief's slopes from it.
+#ifndef FX_RELIEF_SLOPES
+#define FX_RELIEF_SLOPES 0
+#endif
+
 #ifndef FX_STUDIO_OUTLINE
 #define FX_STUDIO_OUTLINE 1
 #endif
@@ -95,9 +101,19 @@ float fxDropShadow(float farB, float nearB) {
 // "Studio 3D": relief with a key light that swings against the body's motion, an outline
 // tube made of the effect's own colours, and a drop shadow so the figure floats.
 vec4 make3DPM(vec4 fx, vec2 uv, float relief, float edge, float shadow) {
+#if FX_RELIEF_SLOPES
+    // The slopes pass's differences, one filtered read in place of the four below.
+    vec4 F = field(uv);
+    vec4 slope = texture(reliefSlopes, fxClampUV(uv));
+    vec2 gB = slope.xy;
+    vec2 gL = F.r >= 0.2 ? slope.zw : vec2(0.0);
+#else
     FxRelief rl = fxReliefAt(uv);
     vec4 F = rl.F;
-    vec3 N = normalize(vec3(-(7.5 * rl.gB + 2.2 * rl.gL) * relief, 1.0));
+    vec2 gB = rl.gB;
+    vec2 gL = rl.gL;
+#endif
+    vec3 N = normalize(vec3(-(7.5 * gB + 2.2 * gL) * relief, 1.0));
 
     vec3 c = fxStraight(fx);
     float cm = max(c.r, max(c.g, c.b));

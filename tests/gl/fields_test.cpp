@@ -20,6 +20,7 @@
 #include "kit/program.h"
 #include "kit/quad.h"
 #include "kit/render_target.h"
+#include "pass/draw_pass.h"
 #include "reference/field_reference.h"
 
 namespace {
@@ -72,14 +73,14 @@ Texture asInput(const host::Image& img) {
 Texel at(const Texture& t, int x, int y) { return t.texel(x, y); }
 
 // The bottom-left w x h pixels of a host framebuffer, as floats.
-Texture readRegion(const host::HostFramebuffer& fb, int w, int h) {
+Texture readRegion(GLuint fbo, int w, int h) {
   Texture t;
   t.width = w;
   t.height = h;
   t.rgba.resize(static_cast<std::size_t>(w) * h * 4);
   GLint prevRead = 0;
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &prevRead);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, fb.fbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_FLOAT, t.rgba.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(prevRead));
   return t;
@@ -125,7 +126,7 @@ class Rig {
     testenv::expectHostState(out_);
   }
   // The probed field: the bottom-left w x h of the output (the field size by default).
-  Texture read(int w = kW, int h = kH) const { return readRegion(out_, w, h); }
+  Texture read(int w = kW, int h = kH) const { return readRegion(out_.fbo, w, h); }
   Texel pixel(int x, int y) const {
     Texel t{};
     GLint prevRead = 0;
@@ -915,6 +916,43 @@ namespace {
 // The pipeline writes both halves of the physics state with one draw into two targets, from
 // what the gradient pass prepared; `stage` still lets a single-target draw write either
 // half, with identical values.
+TEST(FieldsGl, ReliefSlopesAreTheFieldsDifferencesWithTheEdgeRepeated) {
+  testenv::context();
+  ASSERT_TRUE(kit::ensureGlLoaded());
+  constexpr int w = 24, h = 14;
+  const Texture field = Texture::generate(w, h, [](int x, int y) {
+    return Texel{0.1f * static_cast<float>(x % 3), 0.3f + 0.02f * static_cast<float>(x * y % 7),
+                 0.05f * static_cast<float>(x) + 0.01f * static_cast<float>(y * y), 0.7f - 0.03f * static_cast<float>(y)};
+  });
+  kit::RenderTarget fieldTarget, slopes;
+  ASSERT_TRUE(fieldTarget.create(w, h, GL_RGBA32F) && slopes.create(w, h, GL_RGBA32F));
+  glBindTexture(GL_TEXTURE_2D, fieldTarget.texture());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_FLOAT, field.rgba.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  kit::Quad quad;
+  kit::Program program;
+  ASSERT_TRUE(quad.create());
+  ASSERT_TRUE(program.compile(glsl::pass_quad_vertex, glsl::fields_relief_slopes));
+  program.use();
+  program.setInt("fieldTex", 0);
+  pass::drawPass(quad, slopes, {{0, fieldTarget.texture()}});
+
+  const Texture out = readRegion(slopes.framebuffer(), w, h);
+  auto at = [&](int x, int y) { return field.texel(std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1)); };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const Texel x1 = at(x + 2, y), x0 = at(x - 2, y), y1 = at(x, y + 2), y0 = at(x, y - 2);
+      const Texel expected{0.65f * (x1[2] - x0[2]) + 0.35f * (x1[1] - x0[1]),
+                           0.65f * (y1[2] - y0[2]) + 0.35f * (y1[1] - y0[1]), x1[3] - x0[3], y1[3] - y0[3]};
+      for (int ch = 0; ch < 4; ++ch) {
+        EXPECT_NEAR(out.texel(x, y)[ch], expected[ch], 1e-6f) << "texel " << x << ", " << y << " channel " << ch;
+      }
+    }
+  for (kit::RenderTarget* t : {&fieldTarget, &slopes}) t->release();
+  program.release();
+  quad.release();
+}
+
 TEST(FieldsGl, PhysicsProgramWritesEitherHalfByStage) {
   testenv::context();
   ASSERT_TRUE(kit::ensureGlLoaded());
@@ -1002,15 +1040,8 @@ TEST(FieldsGl, PhysicsProgramWritesEitherHalfByStage) {
     program.setFloat("stage", stage);
     drawWith(fbo, w, h, 5);
   };
-  auto read = [&](const kit::RenderTarget& t) {
-    Texture out;
-    out.width = w;
-    out.height = h;
-    out.rgba.resize(static_cast<std::size_t>(w) * h * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, t.framebuffer());
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_FLOAT, out.rgba.data());
-    return out;
-  };
+  auto read = [&](const kit::RenderTarget& t) { return readRegion(t.framebuffer(), w, h); };
+
 
   draw(both, 1.0f);
   const Texture physHalf = read(outA), companionHalf = read(outB);

@@ -601,6 +601,44 @@ TEST_F(ShaderLibraryGl, StudioReliefLayerMatchesItsFormulaAndSwingsWithTheBody) 
   }
 }
 
+// What the relief slopes pass makes of a field (fields/relief_slopes.glsl): per texel, the
+// differences over +-2 texels with the edge texel repeated, body height then picture luma.
+host::Image reliefSlopesOf(const host::Image& field) {
+  auto at = [&](int x, int y) {
+    return field.at(std::clamp(x, 0, field.width - 1), std::clamp(y, 0, field.height - 1));
+  };
+  return texelsFrom(field.width, field.height, [&](int x, int y) {
+    const float *x1 = at(x + 2, y), *x0 = at(x - 2, y), *y1 = at(x, y + 2), *y0 = at(x, y - 2);
+    return Rgba{0.65f * (x1[2] - x0[2]) + 0.35f * (x1[1] - x0[1]), 0.65f * (y1[2] - y0[2]) + 0.35f * (y1[1] - y0[1]),
+                x1[3] - x0[3], y1[3] - y0[3]};
+  });
+}
+
+TEST_F(ShaderLibraryGl, StudioReliefFromTheSlopesPassMatchesItsFormula) {
+  // The variants drawn on frames whose slopes pass ran read the body and luma slopes from it:
+  // the same relief as the four field reads give, up to rounding. The field has slopes in
+  // every channel and the crisp mask on both sides of the luma rule's 0.2.
+  const host::Image field = texelsFrom(16, 16, [](int x, int y) {
+    return Rgba{x < 8 ? 0.6f : 0.1f, 0.2f + 0.03f * float(y) + 0.01f * float(x), 0.2f + 0.04f * float(x) + 0.01f * float(y),
+                0.2f + 0.02f * float(x) + 0.03f * float(y)};
+  });
+  const Rgba fx = {0.3f, 0.2f, 0.1f, 0.6f};
+  for (const Make3DInputs& in : {Make3DInputs{fx, 1.0, {0, 0, 0}}, Make3DInputs{fx, 0.5, {0.25, -0.4, 0}}}) {
+    probe::Request r = fieldProbe(field, "return make3DPM(" + vec4Literal(in.fx) + ", uv, " +
+                                             std::to_string(in.relief) + ", 0.0, 0.0);");
+    r.defines = "#define FX_RELIEF_SLOPES 1\n";
+    r.textures.push_back({"reliefSlopes", reliefSlopesOf(field), false});
+    r.textures.push_back({"physField", host::Image::filled(2, 2, float(in.bodyVel.x), float(in.bodyVel.y), 0, 0), false});
+    const host::Image img = run(r);
+    for (int y = 2; y < 14; ++y)
+      for (int x = 2; x < 14; ++x) {
+        expectNear(pixel(img, x, y), reliefLayerRef(in, tapsAt(field, x, y)), 1e-4f,
+                   "make3DPM from the slopes, relief " + std::to_string(in.relief) + " at texel " + std::to_string(x) +
+                       ", " + std::to_string(y));
+      }
+  }
+}
+
 TEST_F(ShaderLibraryGl, StudioLookWithZeroAmountsReturnsTheEffect) {
   // A figure in the upper left with a sloped wide mask: with zero amounts nothing may show.
   const host::Image field = texelsFrom(16, 16, [](int x, int y) {

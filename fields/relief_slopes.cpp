@@ -1,0 +1,28 @@
+#include "fields/relief_slopes.h"
+
+#include "glsl_texts.h"
+#include "kit/gl.h"
+#include "pass/draw_pass.h"
+
+namespace fields {
+
+ReliefSlopes::ReliefSlopes() : program_(glsl::pass_quad_vertex, glsl::fields_relief_slopes) {}
+
+bool ReliefSlopes::run(const FieldTargets& targets, const kit::Quad& quad) {
+  if (!program_.ready()) return false;
+  if (target_.width() != targets.width || target_.height() != targets.height || !target_.valid()) {
+    if (!target_.create(targets.width, targets.height, GL_RGBA32F)) return false;
+  }
+  kit::Program& program = program_.program();
+  program.use();
+  program.setInt("fieldTex", 0);
+  pass::drawPass(quad, target_, {{0, targets.maskHistory.newest().texture()}});
+  return true;
+}
+
+void ReliefSlopes::release() {
+  program_.release();
+  target_.release();
+}
+
+}  // namespace fields
