@@ -15,7 +15,15 @@ void MainVariants::configure(const std::string& vertexText, const std::string& e
   const unsigned allSwitches = (1u << keyed) - 1u;
   // The main program reads either low-pass path, so its key claims the pre-filtered one too;
   // it works out the relief's slopes itself, so it draws whether or not the slopes pass ran.
-  mainKey_ = key(main.make3D, main.motionReveal, allSwitches, main.genericInertia, main.genericInertia, true, true);
+  MainParts all;
+  all.studio3D = main.make3D;
+  all.reveal = main.motionReveal;
+  all.activeRestSwitches = allSwitches;
+  all.inertia = main.genericInertia;
+  all.inertiaPreFiltered = main.genericInertia;
+  all.outline = true;
+  all.reliefSlopes = true;
+  mainKey_ = key(all);
 }
 
 kit::Program* MainVariants::program(std::uint64_t key, const kit::Plugin& plugin) {

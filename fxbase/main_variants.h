@@ -17,18 +17,26 @@
 
 namespace fx {
 
+// The optional parts of the main program that are active on a frame.
+struct MainParts {
+  bool studio3D = false;
+  bool reveal = false;                // the motion reveal
+  unsigned activeRestSwitches = 0;    // bit i: the effect's rest switch i
+  bool inertia = false;               // the generic inertia stage
+  bool inertiaPreFiltered = false;    // its low-pass read from the pre-filtered field, else its nine taps
+  bool outline = false;               // Studio 3D's outline tube and drop shadow (FX_STUDIO_OUTLINE)
+  bool reliefSlopes = false;          // this frame's relief slopes (FX_RELIEF_SLOPES)
+};
+
 class MainVariants {
  public:
-  // Which parts are active, as a key: bit 0 Studio 3D, bit 1 the motion reveal, bit 2 + i
-  // the effect's rest switch i; bit 32 the generic inertia stage, bit 33 its low-pass read
-  // from the pre-filtered field (else its nine taps); bit 34 Studio 3D's outline tube and
-  // drop shadow (FX_STUDIO_OUTLINE in shaders/relief.glsl), only with Studio 3D; bit 35 this
-  // frame's relief slopes (FX_RELIEF_SLOPES), only with Studio 3D.
-  static std::uint64_t key(bool studio3D, bool reveal, unsigned activeRestSwitches, bool inertia,
-                           bool inertiaPreFiltered, bool outline, bool reliefSlopes) {
-    return (studio3D ? 1u : 0u) | (reveal ? 2u : 0u) | (std::uint64_t{activeRestSwitches} << 2) |
-           (inertia ? kInertiaBit : 0u) | (inertiaPreFiltered ? kInertiaPreBit : 0u) |
-           (studio3D && outline ? kOutlineBit : 0u) | (studio3D && reliefSlopes ? kReliefSlopesBit : 0u);
+  // The parts as a key: bit 0 Studio 3D, bit 1 the reveal, bit 2 + i rest switch i, bits 32
+  // to 35 the inertia stage, its pre-filtered path, the outline and the relief slopes (the
+  // last two only with Studio 3D).
+  static std::uint64_t key(const MainParts& p) {
+    return (p.studio3D ? 1u : 0u) | (p.reveal ? 2u : 0u) | (std::uint64_t{p.activeRestSwitches} << 2) |
+           (p.inertia ? kInertiaBit : 0u) | (p.inertiaPreFiltered ? kInertiaPreBit : 0u) |
+           (p.studio3D && p.outline ? kOutlineBit : 0u) | (p.studio3D && p.reliefSlopes ? kReliefSlopesBit : 0u);
   }
 
   // The main program's vertex text (kept by reference: it must outlive the variants), the
@@ -50,8 +58,8 @@ class MainVariants {
  private:
   static constexpr std::uint64_t kInertiaBit = std::uint64_t{1} << 32;
   static constexpr std::uint64_t kInertiaPreBit = std::uint64_t{1} << 33;
-  static constexpr std::uint64_t kReliefSlopesBit = std::uint64_t{1} << 35;
   static constexpr std::uint64_t kOutlineBit = std::uint64_t{1} << 34;
+  static constexpr std::uint64_t kReliefSlopesBit = std::uint64_t{1} << 35;
 
   // Keeps its text where the lazy program can point at it: never copied or moved.
   struct Variant {

@@ -143,23 +143,24 @@ void FXBase::RunPointTable(const MainTarget& target, const FrameSettings& settin
 std::uint64_t FXBase::MainVariantKey(const FrameSettings& settings, bool inertiaPreWanted, float previousStep,
                                      bool reliefSlopes) {
   // The stages' own tests: a variant leaves out only what would not have drawn.
-  const bool studio3D = studio3DDraws(settings);
-  const bool reveal = settings.motion && settings.motion->mode > 0.5f && settings.motion->amount > 0.001f;
-  const bool inertia = settings.inertia > 0.0f;
+  MainParts parts;
+  parts.studio3D = studio3DDraws(settings);
+  parts.reveal = settings.motion && settings.motion->mode > 0.5f && settings.motion->amount > 0.001f;
+  parts.activeRestSwitches = settings.activeRestSwitches;
+  parts.inertia = settings.inertia > 0.0f;
+  parts.inertiaPreFiltered = inertiaPreWanted;
   // Studio 3D up to 1 draws no outline tube, and a drop shadow that reads 1 everywhere, where
   // the wide blur is near 1 over the whole field (see FX_STUDIO_OUTLINE in shaders/relief.glsl).
-  const bool outline =
-      !(studio3D && *settings.studio3D <= 1.0f &&
-        fields::wideBlurNearOne(fields::maskModeFor(settings.maskSource, settings.scope),
-                                fields::maskSmoothingRate(settings.edgeSmooth, previousStep)));
-  return MainVariants::key(studio3D, reveal, settings.activeRestSwitches, inertia, inertiaPreWanted, outline,
-                           reliefSlopes);
+  parts.outline = !(parts.studio3D && *settings.studio3D <= 1.0f &&
+                    fields::wideBlurNearOne(fields::maskModeFor(settings.maskSource, settings.scope),
+                                            fields::maskSmoothingRate(settings.edgeSmooth, previousStep)));
+  parts.reliefSlopes = reliefSlopes;
+  return MainVariants::key(parts);
 }
 
 kit::Program& FXBase::ProgramForMainPass(const FrameSettings& settings) {
-  kit::Program* variant =
-      mainVariants_.program(
-          MainVariantKey(settings, frame_.inertiaPreWanted, frame_.previousStep, reliefSlopesMade_), *this);
+  const std::uint64_t key = MainVariantKey(settings, frame_.inertiaPreWanted, frame_.previousStep, reliefSlopesMade_);
+  kit::Program* variant = mainVariants_.program(key, *this);
   if (!variant) {
     MainProgram().use();
     return MainProgram();
