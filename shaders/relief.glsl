@@ -98,9 +98,9 @@ float fxDropShadow(float farB, float nearB) {
 #define FX_STUDIO_OUTLINE 1
 #endif
 
-// "Studio 3D": relief with a key light that swings against the body's motion, an outline
-// tube made of the effect's own colours, and a drop shadow so the figure floats.
-vec4 make3DPM(vec4 fx, vec2 uv, float relief, float edge, float shadow) {
+// "Studio 3D" with the body velocity at uv given (bodyVel(uv)): the wrapper has that texel
+// already, from its inertia stage.
+vec4 fxMake3DPM(vec4 fx, vec2 uv, vec2 bodyV, float relief, float edge, float shadow) {
 #if FX_RELIEF_SLOPES
     // The slopes pass's differences, one filtered read in place of the four below.
     vec4 F = field(uv);
@@ -119,7 +119,7 @@ vec4 make3DPM(vec4 fx, vec2 uv, float relief, float edge, float shadow) {
     float cm = max(c.r, max(c.g, c.b));
     vec3 hueC = cm > 0.001 ? c / cm : vec3(1.0);
 
-    vec2 bv = bodyVel(uv) * 1.6;
+    vec2 bv = bodyV * 1.6;
     vec3 V = vec3(0.0, 0.0, 1.0);
     vec3 Lk = normalize(vec3(-0.45 - 0.5 * bv.x, 0.62 - 0.5 * bv.y, 0.62));
     vec3 Lr = normalize(vec3(0.75, 0.25, -0.35));
@@ -159,4 +159,10 @@ vec4 make3DPM(vec4 fx, vec2 uv, float relief, float edge, float shadow) {
 #endif
     float shadowA = clamp(sh * shadow, 0.0, 0.9) * (1.0 - res.a);
     return over(res, vec4(0.0, 0.0, 0.0, shadowA));
+}
+
+// "Studio 3D": relief with a key light that swings against the body's motion, an outline
+// tube made of the effect's own colours, and a drop shadow so the figure floats.
+vec4 make3DPM(vec4 fx, vec2 uv, float relief, float edge, float shadow) {
+    return fxMake3DPM(fx, uv, bodyVel(uv), relief, edge, shadow);
 }

@@ -5,6 +5,10 @@ void main()
     vec2 uv0 = i_uv / maxUV;
     fxUV = i_uv;
     fxUV0 = i_uv;
+    // The physics texel under the pixel, for the inertia low-pass's centre tap and the Studio
+    // 3D key light: read once, since this driver runs both stages' reads whatever their
+    // conditions. A variant without either leaves it out.
+    vec4 phys0 = texture(physField, fxClampUV(uv0));
 #if FX_GENERIC_INERTIA
     // The picture rides the body's inertial spring. A small low-pass keeps it moving as one
     // piece, the 0.02 limit keeps it near, and the dead zone stops a body at rest jittering.
@@ -23,7 +27,7 @@ void main()
             // Round on screen: x offsets in picture heights. A host may report a zero-size
             // viewport; the width is then taken as at least one pixel.
             float aspYX = resolution.y / max(resolution.x, 1.0);
-            Dm = 2.0 * inertiaD(uv0);
+            Dm = 2.0 * phys0.ba;  // inertiaD(uv0)
             for (int k = 1; k < 9; ++k) {
                 float ang = 2.39996 * float(k);                 // golden angle spiral
                 float rad = 0.04 * sqrt(float(k) / 8.0);        // picture heights
@@ -41,7 +45,7 @@ void main()
 #if FX_MAKE_3D
     if (Studio_3D > 0.001) {
         // Its highlights may carry colour above alpha, as the look wants; never a NaN.
-        fragColor = fxFinite(make3DPM(fragColor, uv0, 0.9 * Studio_3D, 0.6 * Studio_3D, 0.7 * Studio_3D));
+        fragColor = fxFinite(fxMake3DPM(fragColor, uv0, phys0.rg, 0.9 * Studio_3D, 0.6 * Studio_3D, 0.7 * Studio_3D));
     }
 #endif
 #if FX_MOTION_REVEAL
