@@ -4,12 +4,15 @@
 // skip at some pixel of it: a live piece whose reach circle meets the tile, and, in tiles
 // reaching into the bottom 8 %, a live piece whose contact shadow can darken the tile by more
 // than a rounding. Both tests take the tile's nearest point, so they hold at every pixel.
+// A piece is listed for its reach only where the capsule in which it can show (the piece
+// pass's table) meets the tile as well: the composite skips it elsewhere.
 out uvec4 fragList;
 
 uniform sampler2D s0Tex;
 uniform sampler2D s1Tex;
 uniform sampler2D s2Tex;
 uniform sampler2D s3Tex;
+uniform sampler2D pieceTex;  // the piece pass's table: row 0 the capsule's segment, row 1 .w its squared radius
 uniform vec2 viewSize;   // the composite's viewport, pixels
 uniform float tileSize;  // pixels
 uniform float aspect;
@@ -21,6 +24,47 @@ uniform float mFlutA;
 const float DCAM = 2.0;
 // A shadow term 0.5 * exp(-q) with q above 17 (below 2e-8) moves no 8-bit level.
 const float SHADOW_CUT = 17.0;
+
+// Squared distance from p to the box lo .. hi.
+float boxDist2(vec2 p, vec2 lo, vec2 hi)
+{
+    vec2 d = max(max(lo - p, p - hi), vec2(0.0));
+    return dot(d, d);
+}
+
+// Squared distance from p to the segment a .. a + ab, as the composite measures it.
+float segmentDist2(vec2 p, vec2 a, vec2 ab)
+{
+    vec2 da = p - a;
+    vec2 ds = da - ab * clamp(dot(da, ab) / max(dot(ab, ab), 1e-30), 0.0, 1.0);
+    return dot(ds, ds);
+}
+
+// Squared distance between the segment a .. a + ab and the box lo .. hi: 0 when the segment
+// enters the box; else, both being convex, an end of the segment against the box or a corner
+// of the box against the segment.
+float segmentBoxDist2(vec2 a, vec2 ab, vec2 lo, vec2 hi)
+{
+    vec2 b = a + ab;
+    // The segment's share of each slab, as a range of its parameter.
+    vec2 inv = 1.0 / ab;
+    vec2 t0 = (lo - a) * inv;
+    vec2 t1 = (hi - a) * inv;
+    vec2 tIn = min(t0, t1);
+    vec2 tOut = max(t0, t1);
+    // Along an axis the segment does not move, all of it is in the slab or none.
+    bvec2 still = equal(ab, vec2(0.0));
+    bvec2 inSlab = bvec2(a.x >= lo.x && a.x <= hi.x, a.y >= lo.y && a.y <= hi.y);
+    tIn = vec2(still.x ? (inSlab.x ? 0.0 : 2.0) : tIn.x, still.y ? (inSlab.y ? 0.0 : 2.0) : tIn.y);
+    tOut = vec2(still.x ? 1.0 : tOut.x, still.y ? 1.0 : tOut.y);
+    if (max(max(tIn.x, tIn.y), 0.0) <= min(min(tOut.x, tOut.y), 1.0)) return 0.0;
+    float d = min(boxDist2(a, lo, hi), boxDist2(b, lo, hi));
+    d = min(d, segmentDist2(lo, a, ab));
+    d = min(d, segmentDist2(hi, a, ab));
+    d = min(d, segmentDist2(vec2(lo.x, hi.y), a, ab));
+    d = min(d, segmentDist2(vec2(hi.x, lo.y), a, ab));
+    return d;
+}
 
 void main()
 {
@@ -54,10 +98,13 @@ void main()
         vec2 d = max(max(Plo - cp, cp - Phi), vec2(0.0));
         // Written as the negation of the composite's skip tests, with a margin for rounding.
         bool reaches = !(life <= 0.0) && !(dot(d, d) > ext * ext * 1.0001);
+        vec4 segment = texelFetch(pieceTex, ivec2(idx, 0), 0);
+        float showR = sqrt(max(texelFetch(pieceTex, ivec2(idx, 1), 0).w, 0.0));
+        bool shows = !(sqrt(segmentBoxDist2(segment.xy, segment.zw, Plo, Phi)) > showR * 1.0001 + 1e-6);
         float hgt = S0.y - 0.03;
         float q = (d.x * d.x + spy * spy) / max(2.0 * sz0 * sz0, 0.000001) + 12.0 * max(hgt, 0.0);
         bool shades = inBand && life >= 0.001 && hgt < 0.2 && q < SHADOW_CUT;
-        if (reaches || shades) list[idx / 32] |= 1u << uint(idx % 32);
+        if ((reaches && shows) || shades) list[idx / 32] |= 1u << uint(idx % 32);
     }
     fragList = list;
 }

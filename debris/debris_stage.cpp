@@ -182,6 +182,7 @@ void DebrisStage::runComposite(const pass::FrameContext& frame, const kit::Quad&
   const int w = frame.viewport[2], h = frame.viewport[3];
   TileListInputs lists;
   lists.state = {now[0].texture(), now[1].texture(), now[2].texture(), now[3].texture()};
+  lists.pieceTable = pieceTable_.texture();
   lists.aspect = aspect;
   lists.lastDt = frame.step;
   lists.stretch = m.mStretch;

@@ -49,6 +49,7 @@ bool ScreenTiles::list(int w, int h, const kit::Quad& quad, const TileListInputs
   p.setInt("s1Tex", 1);
   p.setInt("s2Tex", 2);
   p.setInt("s3Tex", 3);
+  p.setInt("pieceTex", 4);
   p.setVec2("viewSize", static_cast<float>(w), static_cast<float>(h));
   p.setFloat("tileSize", static_cast<float>(kTilePixels));
   p.setFloat("aspect", in.aspect);
@@ -56,7 +57,8 @@ bool ScreenTiles::list(int w, int h, const kit::Quad& quad, const TileListInputs
   p.setFloat("mStretch", in.stretch);
   p.setFloat("mExpand", in.expand);
   p.setFloat("mFlutA", in.flutterAmplitude);
-  pass::drawPass(quad, table_, {{0, in.state[0]}, {1, in.state[1]}, {2, in.state[2]}, {3, in.state[3]}});
+  pass::drawPass(quad, table_,
+                 {{0, in.state[0]}, {1, in.state[1]}, {2, in.state[2]}, {3, in.state[3]}, {4, in.pieceTable}});
   return true;
 }
 

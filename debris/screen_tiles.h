@@ -1,7 +1,8 @@
 #pragma once
 // The composite's screen tiles. The composite's cost grows with the pieces each pixel visits,
-// so a small pass lists, per 16 x 16-pixel tile of the output, the pieces whose reach or
-// contact shadow can touch it; the composite then visits only those (still in piece order),
+// so a small pass lists, per 16 x 16-pixel tile of the output, the pieces that can show in it
+// (within their reach and the capsule of the piece pass's table) or whose contact shadow can
+// touch it; the composite then visits only those (still in piece order),
 // runs only on tiles some piece touches, and the other tiles get the effect's picture
 // through a plain program.
 #include <array>
@@ -16,9 +17,11 @@ namespace debris {
 // Texture unit of the tile lists in the composite and tile programs.
 constexpr unsigned kTileListUnit = 6;
 
-// What the lists are worked out from: the newest state and the reach's material terms.
+// What the lists are worked out from: the newest state, the piece pass's table of it (where
+// each piece can show) and the reach's material terms.
 struct TileListInputs {
   std::array<unsigned, 4> state{};  // state stages 0..3
+  unsigned pieceTable = 0;
   float aspect = 1.0f;
   float lastDt = 0.0f;
   float stretch = 0.0f, expand = 0.0f, flutterAmplitude = 0.0f;  // mStretch, mExpand, mFlutA

@@ -150,6 +150,14 @@ Capsule showCapsuleOf(const DebrisPiece& p, const debris::MaterialRow& m, const 
   return {cx + from * sz * ex, cy + from * sz * ey, (to - from) * sz * ex, (to - from) * sz * ey, outer * outer};
 }
 
+// Distance from (x, y) to the capsule's segment.
+float segmentDistance(float x, float y, const Capsule& c) {
+  const float dx = x - c.ax, dy = y - c.ay;
+  const float len2 = c.abx * c.abx + c.aby * c.aby;
+  const float t = len2 > 0.0f ? std::clamp((dx * c.abx + dy * c.aby) / len2, 0.0f, 1.0f) : 0.0f;
+  return std::hypot(dx - t * c.abx, dy - t * c.aby);
+}
+
 // A failing comparison leaves both pictures for a look.
 void writeFailureImages(const std::string& name, const std::vector<float>& actual, const std::vector<float>& expected) {
   host::Image a = host::Image::filled(kW, kH, 0, 0, 0, 0), e = a;
@@ -194,10 +202,12 @@ class DebrisTilesGl : public ::testing::Test {
     }
   }
 
-  debris::TileListInputs inputs(int row) const {
+  // What the lists of material `row` are made from; `pieces`: the piece pass's table.
+  debris::TileListInputs inputs(int row, const kit::RenderTarget& pieces) const {
     const debris::MaterialRow& m = debris::kMaterialRows[row];
     debris::TileListInputs in;
     for (int s = 0; s < 4; ++s) in.state[s] = state_[s].texture();
+    in.pieceTable = pieces.texture();
     in.aspect = kAspect;
     in.lastDt = kDt;
     in.stretch = m.mStretch;
@@ -234,9 +244,9 @@ class DebrisTilesGl : public ::testing::Test {
     kit::RenderTarget out;
     EXPECT_TRUE(out.create(kW, kH, GL_RGBA32F));
     kit::RenderTarget table;
-    if (how == 3) table = pieceTable(row);
+    if (how == 1 || how == 3) table = pieceTable(row);
     kit::Program& p = how == 0 ? everyPiece_ : how == 3 ? ownComposite_[row] : tiled_;
-    const bool useLists = (how == 1 || how == 3) && tiles_.list(kW, kH, quad_, inputs(row));
+    const bool useLists = (how == 1 || how == 3) && tiles_.list(kW, kH, quad_, inputs(row, table));
     const debris::MaterialRow& m = debris::kMaterialRows[row];
     p.use();
     const char* samplers[] = {"fxTex", "atlasTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex"};
@@ -310,17 +320,21 @@ TEST_F(DebrisTilesGl, EveryPixelFindsThePiecesItNeedsInItsTilesList) {
   upload(pieces);
   for (int row = 0; row < debris::kMaterialRowCount; ++row) {
     const debris::MaterialRow& m = debris::kMaterialRows[row];
-    ASSERT_TRUE(tiles_.list(kW, kH, quad_, inputs(row)));
+    kit::RenderTarget pieceValues = pieceTable(row);
+    ASSERT_TRUE(tiles_.list(kW, kH, quad_, inputs(row, pieceValues)));
+    pieceValues.release();
     const Table table = tableOf(tiles_);
     int missing = 0, needless = 0, listings = 0;
     for (int idx = 0; idx < kPieces; ++idx) {
       const DebrisPiece& p = pieces[static_cast<std::size_t>(idx)];
       const Reach r = reachOf(p, m);
+      const Capsule show = showCapsuleOf(p, m, r, p.life > 0.0f);
+      const float showR = std::sqrt(std::max(show.r2, 0.0f));
       const float hgt = p.posY - 0.03f;
       for (int ty = 0; ty < kTilesUp; ++ty)
         for (int tx = 0; tx < kTilesAcross; ++tx) {
           // What the composite does with this piece at each pixel of the tile: draw it when
-          // it is alive and within reach, shade the floor below it.
+          // it is alive, within reach and where it can show, shade the floor below it.
           bool needed = false, nearly = false;
           for (int y = 16 * ty; y < std::min(16 * ty + 16, kH); ++y)
             for (int x = 16 * tx; x < std::min(16 * tx + 16, kW); ++x) {
@@ -334,10 +348,12 @@ TEST_F(DebrisTilesGl, EveryPixelFindsThePiecesItNeedsInItsTilesList) {
                                                 12.0f * std::max(hgt, 0.0f))
                               : 0.0f;
               };
-              needed = needed || (p.life > 0.0f && d <= r.ext) || shadow(dx, sy) > 1e-7f;
-              // Within a pixel of the reach, or of a shadow at the cut: either answer is sound.
+              const float ds = segmentDistance(u * kAspect, v, show);
+              needed = needed || (p.life > 0.0f && d <= r.ext && ds <= showR) || shadow(dx, sy) > 1e-7f;
+              // Within a pixel of the reach and of where it shows, or of a shadow at the cut:
+              // either answer is sound.
               const float px = 1.0f / kH;
-              nearly = nearly || (p.life > 0.0f && d <= r.ext + 1.5f * px) ||
+              nearly = nearly || (p.life > 0.0f && d <= r.ext + 1.5f * px && ds <= showR + 1.5f * px) ||
                        shadow(std::max(std::fabs(dx) - px, 0.0f), std::max(std::fabs(sy) - 5.0f * px, 0.0f)) > 1e-9f;
             }
           const bool in = listed(table, tx, ty, idx);
@@ -351,7 +367,7 @@ TEST_F(DebrisTilesGl, EveryPixelFindsThePiecesItNeedsInItsTilesList) {
     }
     EXPECT_EQ(missing, 0) << "row " << row;
     // The lists are tight: a piece is listed only where a pixel needs it, up to a pixel's
-    // margin at the reach's rim.
+    // margin at the rims of its reach and of where it shows.
     EXPECT_EQ(needless, 0) << "row " << row;
     EXPECT_GT(listings, 0) << "row " << row;
   }
@@ -365,7 +381,9 @@ TEST_F(DebrisTilesGl, TheFloorTilesListEveryPieceWhoseShadowFallsThere) {
   DebrisPiece dead = low;
   dead.posX = 0.8f, dead.life = 0.0f;
   upload({high, low, dead});
-  ASSERT_TRUE(tiles_.list(kW, kH, quad_, inputs(8)));
+  kit::RenderTarget pieceValues = pieceTable(8);
+  ASSERT_TRUE(tiles_.list(kW, kH, quad_, inputs(8, pieceValues)));
+  pieceValues.release();
   const Table table = tableOf(tiles_);
   // The shadow spreads wider than the piece: the next tile begins 8 pixels (0.067 frame
   // heights) from the centre, beyond the reach of 0.034, where the shadow is still
@@ -422,7 +440,9 @@ TEST_F(DebrisTilesGl, TiledCompositeDrawsWhatVisitingEveryPieceDraws) {
     if (worst >= 1e-3f) writeFailureImages("row" + std::to_string(row), tiled, want);
   }
   // Most tiles are quiet here: the plain program drew them.
-  ASSERT_TRUE(tiles_.list(kW, kH, quad_, inputs(0)));
+  kit::RenderTarget pieceValues = pieceTable(0);
+  ASSERT_TRUE(tiles_.list(kW, kH, quad_, inputs(0, pieceValues)));
+  pieceValues.release();
   const Table table = tableOf(tiles_);
   int quiet = 0;
   for (std::size_t t = 0; t < table.size(); t += 4) quiet += table[t] == 0 && table[t + 1] == 0 && table[t + 2] == 0;
