@@ -177,17 +177,10 @@ void DebrisStage::runPieceTable(const kit::Quad& quad, int row, float aspect, fl
 }
 
 void DebrisStage::runComposite(const pass::FrameContext& frame, const kit::Quad& quad, int row, float aspect) {
-  const MaterialRow& m = kMaterialRows[row];
-  const auto& now = state_[cur_];
   const int w = frame.viewport[2], h = frame.viewport[3];
   TileListInputs lists;
-  lists.state = {now[0].texture(), now[1].texture(), now[2].texture(), now[3].texture()};
   lists.pieceTable = pieceTable_.texture();
   lists.aspect = aspect;
-  lists.lastDt = frame.step;
-  lists.stretch = m.mStretch;
-  lists.expand = m.mExpand;
-  lists.flutterAmplitude = m.mFlutA;
   const bool listed = tiles_.list(w, h, quad, lists);
 
   // The material's values are constants of its program, the pieces come from their table.

@@ -45,20 +45,11 @@ bool ScreenTiles::list(int w, int h, const kit::Quad& quad, const TileListInputs
   }
   kit::Program& p = listProgram_.program();
   p.use();
-  p.setInt("s0Tex", 0);
-  p.setInt("s1Tex", 1);
-  p.setInt("s2Tex", 2);
-  p.setInt("s3Tex", 3);
-  p.setInt("pieceTex", 4);
+  p.setInt("pieceTex", 0);
   p.setVec2("viewSize", static_cast<float>(w), static_cast<float>(h));
   p.setFloat("tileSize", static_cast<float>(kTilePixels));
   p.setFloat("aspect", in.aspect);
-  p.setFloat("lastDt", in.lastDt);
-  p.setFloat("mStretch", in.stretch);
-  p.setFloat("mExpand", in.expand);
-  p.setFloat("mFlutA", in.flutterAmplitude);
-  pass::drawPass(quad, table_,
-                 {{0, in.state[0]}, {1, in.state[1]}, {2, in.state[2]}, {3, in.state[3]}, {4, in.pieceTable}});
+  pass::drawPass(quad, table_, {{0, in.pieceTable}});
   return true;
 }
 

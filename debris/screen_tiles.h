@@ -5,8 +5,6 @@
 // touch it; the composite then visits only those (still in piece order),
 // runs only on tiles some piece touches, and the other tiles get the effect's picture
 // through a plain program.
-#include <array>
-
 #include "kit/lazy_program.h"
 #include "kit/program.h"
 #include "kit/quad.h"
@@ -17,14 +15,11 @@ namespace debris {
 // Texture unit of the tile lists in the composite and tile programs.
 constexpr unsigned kTileListUnit = 6;
 
-// What the lists are worked out from: the newest state, the piece pass's table of it (where
-// each piece can show) and the reach's material terms.
+// What the lists are worked out from: the piece pass's table of the newest state (where each
+// piece is, how far it reaches and where it can show), and the picture's aspect ratio.
 struct TileListInputs {
-  std::array<unsigned, 4> state{};  // state stages 0..3
   unsigned pieceTable = 0;
   float aspect = 1.0f;
-  float lastDt = 0.0f;
-  float stretch = 0.0f, expand = 0.0f, flutterAmplitude = 0.0f;  // mStretch, mExpand, mFlutA
 };
 
 class ScreenTiles {

@@ -150,6 +150,18 @@ Capsule showCapsuleOf(const DebrisPiece& p, const debris::MaterialRow& m, const 
   return {cx + from * sz * ex, cy + from * sz * ey, (to - from) * sz * ex, (to - from) * sz * ey, outer * outer};
 }
 
+// Whether the composite draws piece idx this frame: Digital leaves out a piece for whole
+// 1/15 s steps at random. `sure` is false where the hash's rounding may differ from the
+// driver's right at the cut.
+struct Drawn {
+  bool drawn, sure;
+};
+
+Drawn drawnThisFrame(const DebrisPiece& p, const debris::MaterialRow& m, int idx) {
+  const float gap = ref::debrisHash(static_cast<float>(idx), std::floor(15.0f * kPtime));
+  return {p.life > 0.0f && !(m.mShape == 8 && gap < 0.18f), m.mShape != 8 || std::fabs(gap - 0.18f) > 1e-3f};
+}
+
 // Distance from (x, y) to the capsule's segment.
 float segmentDistance(float x, float y, const Capsule& c) {
   const float dx = x - c.ax, dy = y - c.ay;
@@ -202,17 +214,11 @@ class DebrisTilesGl : public ::testing::Test {
     }
   }
 
-  // What the lists of material `row` are made from; `pieces`: the piece pass's table.
-  debris::TileListInputs inputs(int row, const kit::RenderTarget& pieces) const {
-    const debris::MaterialRow& m = debris::kMaterialRows[row];
+  // What the lists are made from: `pieces`, the piece pass's table.
+  static debris::TileListInputs inputs(const kit::RenderTarget& pieces) {
     debris::TileListInputs in;
-    for (int s = 0; s < 4; ++s) in.state[s] = state_[s].texture();
     in.pieceTable = pieces.texture();
     in.aspect = kAspect;
-    in.lastDt = kDt;
-    in.stretch = m.mStretch;
-    in.expand = m.mExpand;
-    in.flutterAmplitude = m.mFlutA;
     return in;
   }
 
@@ -246,7 +252,7 @@ class DebrisTilesGl : public ::testing::Test {
     kit::RenderTarget table;
     if (how == 1 || how == 3) table = pieceTable(row);
     kit::Program& p = how == 0 ? everyPiece_ : how == 3 ? ownComposite_[row] : tiled_;
-    const bool useLists = (how == 1 || how == 3) && tiles_.list(kW, kH, quad_, inputs(row, table));
+    const bool useLists = (how == 1 || how == 3) && tiles_.list(kW, kH, quad_, inputs(table));
     const debris::MaterialRow& m = debris::kMaterialRows[row];
     p.use();
     const char* samplers[] = {"fxTex", "atlasTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex"};
@@ -321,15 +327,18 @@ TEST_F(DebrisTilesGl, EveryPixelFindsThePiecesItNeedsInItsTilesList) {
   for (int row = 0; row < debris::kMaterialRowCount; ++row) {
     const debris::MaterialRow& m = debris::kMaterialRows[row];
     kit::RenderTarget pieceValues = pieceTable(row);
-    ASSERT_TRUE(tiles_.list(kW, kH, quad_, inputs(row, pieceValues)));
+    ASSERT_TRUE(tiles_.list(kW, kH, quad_, inputs(pieceValues)));
     pieceValues.release();
     const Table table = tableOf(tiles_);
     int missing = 0, needless = 0, listings = 0;
     for (int idx = 0; idx < kPieces; ++idx) {
       const DebrisPiece& p = pieces[static_cast<std::size_t>(idx)];
       const Reach r = reachOf(p, m);
-      const Capsule show = showCapsuleOf(p, m, r, p.life > 0.0f);
+      const Drawn drawn = drawnThisFrame(p, m, idx);
+      const Capsule show = showCapsuleOf(p, m, r, drawn.drawn);
       const float showR = std::sqrt(std::max(show.r2, 0.0f));
+      // Where the hash may round either way, either answer is sound.
+      const bool surelyDrawn = drawn.drawn && drawn.sure, maybeDrawn = drawn.drawn || !drawn.sure;
       const float hgt = p.posY - 0.03f;
       for (int ty = 0; ty < kTilesUp; ++ty)
         for (int tx = 0; tx < kTilesAcross; ++tx) {
@@ -349,11 +358,11 @@ TEST_F(DebrisTilesGl, EveryPixelFindsThePiecesItNeedsInItsTilesList) {
                               : 0.0f;
               };
               const float ds = segmentDistance(u * kAspect, v, show);
-              needed = needed || (p.life > 0.0f && d <= r.ext && ds <= showR) || shadow(dx, sy) > 1e-7f;
+              needed = needed || (surelyDrawn && d <= r.ext && ds <= showR) || shadow(dx, sy) > 1e-7f;
               // Within a pixel of the reach and of where it shows, or of a shadow at the cut:
               // either answer is sound.
               const float px = 1.0f / kH;
-              nearly = nearly || (p.life > 0.0f && d <= r.ext + 1.5f * px && ds <= showR + 1.5f * px) ||
+              nearly = nearly || (maybeDrawn && d <= r.ext + 1.5f * px && ds <= showR + 1.5f * px) ||
                        shadow(std::max(std::fabs(dx) - px, 0.0f), std::max(std::fabs(sy) - 5.0f * px, 0.0f)) > 1e-9f;
             }
           const bool in = listed(table, tx, ty, idx);
@@ -382,7 +391,7 @@ TEST_F(DebrisTilesGl, TheFloorTilesListEveryPieceWhoseShadowFallsThere) {
   dead.posX = 0.8f, dead.life = 0.0f;
   upload({high, low, dead});
   kit::RenderTarget pieceValues = pieceTable(8);
-  ASSERT_TRUE(tiles_.list(kW, kH, quad_, inputs(8, pieceValues)));
+  ASSERT_TRUE(tiles_.list(kW, kH, quad_, inputs(pieceValues)));
   pieceValues.release();
   const Table table = tableOf(tiles_);
   // The shadow spreads wider than the piece: the next tile begins 8 pixels (0.067 frame
@@ -441,7 +450,7 @@ TEST_F(DebrisTilesGl, TiledCompositeDrawsWhatVisitingEveryPieceDraws) {
   }
   // Most tiles are quiet here: the plain program drew them.
   kit::RenderTarget pieceValues = pieceTable(0);
-  ASSERT_TRUE(tiles_.list(kW, kH, quad_, inputs(0, pieceValues)));
+  ASSERT_TRUE(tiles_.list(kW, kH, quad_, inputs(pieceValues)));
   pieceValues.release();
   const Table table = tableOf(tiles_);
   int quiet = 0;
@@ -466,9 +475,8 @@ TEST_F(DebrisTilesGl, ThePieceTableHoldsEachPiecesValuesFromTheFormulas) {
       const Reach r = reachOf(p, m);
       const float persp = 2.0f / std::max(2.0f + p.z, 0.35f);
       const float vx = p.velX * kAspect * persp, vy = p.velY * persp;
-      // Digital leaves out a piece for whole 1/15 s steps at random.
-      const float gap = ref::debrisHash(static_cast<float>(idx), std::floor(15.0f * kPtime));
-      const bool drawn = p.life > 0.0f && !(m.mShape == 8 && gap < 0.18f);
+      const Drawn d = drawnThisFrame(p, m, idx);
+      const bool drawn = d.drawn;
       const float hgt = p.posY - 0.03f;
       const float alive = p.life >= 0.001f ? 1.0f : 0.0f;
       const Capsule show = showCapsuleOf(p, m, r, drawn);
@@ -480,11 +488,9 @@ TEST_F(DebrisTilesGl, ThePieceTableHoldsEachPiecesValuesFromTheFormulas) {
           {r.sz0, p.z, p.posY, p.sd},
           {vx, vy, p.tilt, 0.0f},
           {p.life, p.grav, p.ang, p.spin}};
-      // The hash's rounding may differ from the driver's right at the cut.
-      const bool sureGap = m.mShape != 8 || std::fabs(gap - 0.18f) > 1e-3f;
       for (int k = 0; k < debris::kPieceTableRows; ++k)
         for (int c = 0; c < 4; ++c) {
-          if (k == 1 && c >= 2 && !sureGap) continue;
+          if (k == 1 && c >= 2 && !d.sure) continue;
           // Float maths on both sides; the driver's exp and sqrt differ from libm's in the last places.
           EXPECT_TRUE(close(texel(k)[c], want[k][c], 1e-5f))
               << "row " << row << " piece " << idx << " texel " << k << "." << c << ": " << texel(k)[c] << " vs "
