@@ -196,7 +196,7 @@ void DebrisStage::runComposite(const pass::FrameContext& frame, const kit::Quad&
   const std::initializer_list<pass::TextureUnit> units = {
       {0, source_.target()->texture()}, {1, atlas_[cur_].texture()}, {2, pieceTable_.texture()}};
   pass::bindTextures(units);
-  tiles_.draw(p, frame.hostFbo, frame.viewport, listed);
+  tiles_.draw(p, quad, frame.hostFbo, frame.viewport, listed);
   pass::unbindTextures(units);
 }
 

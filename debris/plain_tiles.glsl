@@ -1,6 +1,6 @@
 #version 410 core
-// The screen tiles no piece and no shadow reaches: the effect's picture exactly as the
-// composite leaves it where nothing is added.
+// Under the composite's busy tiles, and alone on the tiles no piece and no shadow reaches:
+// the effect's picture exactly as the composite leaves it where nothing is added.
 in vec2 uv;
 out vec4 fragColor;
 

@@ -10,14 +10,11 @@ namespace {
 
 int tilesAcross(int pixels) { return (pixels + ScreenTiles::kTilePixels - 1) / ScreenTiles::kTilePixels; }
 
-// Which tiles a tile draw covers (tile_vertex.glsl's `tileKind`).
-enum TileKind { kQuietTiles = 0, kBusyTiles = 1, kEveryTile = 2 };
-
 }  // namespace
 
 ScreenTiles::ScreenTiles()
     : listProgram_(glsl::pass_quad_vertex, glsl::debris_bins),
-      plainProgram_(glsl::debris_tile_vertex, glsl::debris_plain_tiles) {}
+      plainProgram_(glsl::pass_quad_vertex, glsl::debris_plain_tiles) {}
 
 bool ScreenTiles::ready() {
   if (!vertexArray_) glGenVertexArrays(1, &vertexArray_);
@@ -59,30 +56,34 @@ void ScreenTiles::setCompositeUniforms(kit::Program& composite, int w, int h, bo
   composite.setVec2("tileScale", static_cast<float>(w) * scale, static_cast<float>(h) * scale);
 }
 
-void ScreenTiles::drawTiles(kit::Program& program, int kind, int w, int h) {
+void ScreenTiles::drawTiles(kit::Program& program, bool busyOnly, int w, int h) {
   program.setInt("tileTex", static_cast<int>(kTileListUnit));
   const int across = tilesAcross(w), up = tilesAcross(h);
   glUniform2i(program.location("tileCount"), across, up);
   program.setVec2("viewSize", static_cast<float>(w), static_cast<float>(h));
   program.setFloat("tileSize", static_cast<float>(kTilePixels));
-  program.setInt("tileKind", kind);
+  program.setInt("busyOnly", busyOnly ? 1 : 0);
   glDrawArrays(GL_TRIANGLES, 0, 6 * across * up);
 }
 
-void ScreenTiles::draw(kit::Program& composite, unsigned fbo, const int viewport[4], bool listed) {
+void ScreenTiles::draw(kit::Program& composite, const kit::Quad& quad, unsigned fbo, const int viewport[4],
+                       bool listed) {
   const int w = viewport[2], h = viewport[3];
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(viewport[0], viewport[1], w, h);
-  glBindVertexArray(vertexArray_);
-  const std::initializer_list<pass::TextureUnit> lists = {{kTileListUnit, listed ? table_.texture() : 0u}};
-  pass::bindTextures(lists);
-  drawTiles(composite, listed ? kBusyTiles : kEveryTile, w, h);
   if (listed) {
+    // The effect's picture everywhere in one quad (a quad per tile costs llvmpipe more in
+    // triangle set-up than its pixels), the busy tiles drawn over it.
     kit::Program& plain = plainProgram_.program();
     plain.use();
     plain.setInt("fxTex", 0);
-    drawTiles(plain, kQuietTiles, w, h);
+    quad.draw();
+    composite.use();
   }
+  glBindVertexArray(vertexArray_);
+  const std::initializer_list<pass::TextureUnit> lists = {{kTileListUnit, listed ? table_.texture() : 0u}};
+  pass::bindTextures(lists);
+  drawTiles(composite, listed, w, h);
   pass::unbindTextures(lists);
   glBindVertexArray(0);
 }

@@ -2,9 +2,8 @@
 // The composite's screen tiles. The composite's cost grows with the pieces each pixel visits,
 // so a small pass lists, per 16 x 16-pixel tile of the output, the pieces that can show in it
 // (within their reach and the capsule of the piece pass's table) or whose contact shadow can
-// touch it; the composite then visits only those (still in piece order),
-// runs only on tiles some piece touches, and the other tiles get the effect's picture
-// through a plain program.
+// touch it; the composite then visits only those (still in piece order) and runs only on
+// tiles some piece touches, over the effect's picture drawn by a plain program.
 #include "kit/lazy_program.h"
 #include "kit/program.h"
 #include "kit/quad.h"
@@ -43,16 +42,17 @@ class ScreenTiles {
   bool list(int w, int h, const kit::Quad& quad, const TileListInputs& in);
   // Sets the composite's uniforms that read the lists; `listed`: list() succeeded.
   void setCompositeUniforms(kit::Program& composite, int w, int h, bool listed) const;
-  // Draws into `fbo` with the viewport (x, y, w, h): `composite` (bound, with its uniforms
-  // and textures) over the tiles the lists name pieces for, the effect's picture (the
-  // composite's unit 0) over the others; every tile with `composite` when not `listed`.
-  void draw(kit::Program& composite, unsigned fbo, const int viewport[4], bool listed);
+  // Draws into `fbo` with the viewport (x, y, w, h): the effect's picture (the composite's
+  // unit 0) with `quad`, then `composite` (with its uniforms and textures) over the tiles the
+  // lists name pieces for; every tile with `composite` alone when not `listed`.
+  void draw(kit::Program& composite, const kit::Quad& quad, unsigned fbo, const int viewport[4], bool listed);
 
   // The lists, one RGBA32UI texel per tile, for tests.
   const kit::RenderTarget& table() const { return table_; }
 
  private:
-  void drawTiles(kit::Program& program, int kind, int w, int h);
+  // The tiles of `program`: only those the lists name pieces for, or every one.
+  void drawTiles(kit::Program& program, bool busyOnly, int w, int h);
 
   kit::LazyProgram listProgram_, plainProgram_;
   kit::RenderTarget table_;

@@ -272,7 +272,7 @@ class DebrisTilesGl : public ::testing::Test {
       quad_.draw();
     } else {
       const int viewport[4] = {0, 0, kW, kH};
-      tiles_.draw(p, out.framebuffer(), viewport, useLists);
+      tiles_.draw(p, quad_, out.framebuffer(), viewport, useLists);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     unbindUnits();
@@ -448,7 +448,7 @@ TEST_F(DebrisTilesGl, TiledCompositeDrawsWhatVisitingEveryPieceDraws) {
     EXPECT_LT(worstUnlisted, 1e-3f) << "row " << row;
     if (worst >= 1e-3f) writeFailureImages("row" + std::to_string(row), tiled, want);
   }
-  // Most tiles are quiet here: the plain program drew them.
+  // Most tiles are quiet here: only the plain program drew them.
   kit::RenderTarget pieceValues = pieceTable(0);
   ASSERT_TRUE(tiles_.list(kW, kH, quad_, inputs(pieceValues)));
   pieceValues.release();
