@@ -37,20 +37,17 @@ double loadAverage() {
   return l;
 }
 
-Cost timedCopy(const CopyBaseline& copy, const host::InputTexture& input, const host::HostFramebuffer& out) {
-  glFinish();
-  const CostMeter meter;
-  copy.draw(input, out);
-  glFinish();
-  return meter.elapsed();
-}
-
 Cost copyMedian(const CopyBaseline& copy, const InputSequence& input, const host::HostFramebuffer& out, int warm,
                 int frames) {
   for (int i = 0; i < warm; ++i) copy.draw(input.frame(i), out);
   glFinish();
   std::vector<Cost> times;
-  for (int i = 0; i < frames; ++i) times.push_back(timedCopy(copy, input.frame(i), out));
+  for (int i = 0; i < frames; ++i) {
+    const CostMeter meter;
+    copy.draw(input.frame(i), out);
+    glFinish();
+    times.push_back(meter.elapsed());
+  }
   return median(times);
 }
 

@@ -26,9 +26,6 @@ std::unique_ptr<host::PluginLibrary> loadPlugin(const std::string& path);
 // One-minute load average of the machine; negative when unknown.
 double loadAverage();
 
-// One copy of `input` into `out`, bounded by glFinish on both sides.
-Cost timedCopy(const CopyBaseline& copy, const host::InputTexture& input, const host::HostFramebuffer& out);
-
 // Median wall and CPU time of one copy of the input into `out`, bounded by glFinish.
 Cost copyMedian(const CopyBaseline& copy, const InputSequence& input, const host::HostFramebuffer& out, int warm,
                 int frames);

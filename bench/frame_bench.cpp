@@ -82,11 +82,10 @@ bool benchSize(const Options& o, const Size& size, bench::PassWindows& windows, 
   fig->copy = {0.5 * (copyBefore.wall + copyAfter.wall), 0.5 * (copyBefore.cpu + copyAfter.cpu)};
 
   std::printf("  frames bounded by glFinish, medians; wall ms and CPU ms of the whole process, each also\n"
-              "  as a multiple of the copy; groups: GPU ms per frame from the plug-in's timer (x copy wall);\n"
-              "  beside: CPU ms of the copies timed one after each frame of the setting (frame / copy)\n");
+              "  as a multiple of the copy; groups: GPU ms per frame from the plug-in's timer (x copy wall)\n");
   std::printf("  %-16s %9s %7s %9s %7s %3s", "", "wall ms", "x copy", "CPU ms", "x copy", "n");
   for (const char* g : bench::kPassGroupNames) std::printf(" %14s", g);
-  std::printf("   allocs/frame: plug-in, driver   beside\n");
+  std::printf("   allocs/frame: plug-in, driver\n");
   printCost("copy baseline", fig->copy, fig->copy);
   std::printf(" %3d   (wall %.3f before, %.3f after the pass-through)\n", o.frames, copyBefore.wall, copyAfter.wall);
   printCost("kit pass-through", fig->passThrough, fig->copy);
@@ -98,15 +97,14 @@ bool benchSize(const Options& o, const Size& size, bench::PassWindows& windows, 
     bench::SettingFigures sf;
     // The default setting's groups are compared across sizes: it always gets a full window.
     const bool fullWindow = std::string(s.name) == "default";
-    if (!windows.measure(s, input, out, copy, o.budgetSeconds, fullWindow, &sf)) {
+    if (!windows.measure(s, input, out, o.budgetSeconds, fullWindow, &sf)) {
       std::printf("  %-16s failed\n", s.name);
       continue;
     }
     printCost(s.name, sf.frame, fig->copy);
     std::printf(" %3d", sf.frames);
     for (double v : sf.groups) std::printf(" %7.2f(%5.1f)", v, v / fig->copy.wall);
-    std::printf("   %.1f, %.1f", perFrame(sf.allocs.plugin, sf.allocFrames), perFrame(sf.allocs.driver, sf.allocFrames));
-    std::printf("   %7.2f (%5.1f)\n", sf.copy.cpu, sf.frame.cpu / sf.copy.cpu);
+    std::printf("   %.1f, %.1f\n", perFrame(sf.allocs.plugin, sf.allocFrames), perFrame(sf.allocs.driver, sf.allocFrames));
     std::fflush(stdout);
     fig->settings[s.name] = sf;
   }
@@ -145,28 +143,19 @@ constexpr RatioBudget kRatioBudgets[] = {
     {1280, 720, "pieces96", "default", 2.0},  {1920, 1080, "pieces96", "default", 2.0},
 };
 
-// A setting's CPU time in copies timed beside its own frames.
-double inCopiesBeside(const bench::SettingFigures& s) { return s.frame.cpu / s.copy.cpu; }
-
-// Judged on the copy timed before and after the settings, as the budgets were set; the same
-// ratio from the copies timed beside each setting's frames follows it, which the machine's
-// drift between settings moves less.
 void printRatioBudget(const SizeFigures& fig, const RatioBudget& b) {
   const bench::SettingFigures* setting = settingAt(&fig, b.setting);
   if (!setting) return;
   double below = fig.copy.cpu;
-  double besideBelow = 1.0;
   if (b.reference) {
     const bench::SettingFigures* ref = settingAt(&fig, b.reference);
     if (!ref) return;
     below = ref->frame.cpu;
-    besideBelow = inCopiesBeside(*ref);
   }
   if (!(below > 0)) return;
   const double r = setting->frame.cpu / below;
-  const double beside = inCopiesBeside(*setting) / besideBelow;
-  std::printf("  %s %dx%d / %s: %.2f in CPU time (%.2f beside)   (budget <= %.2f)%s\n", b.setting, b.w, b.h,
-              b.reference ? b.reference : "copy", r, beside, b.limit, r <= b.limit ? "" : "  MISSED");
+  std::printf("  %s %dx%d / %s: %.2f in CPU time   (budget <= %.2f)%s\n", b.setting, b.w, b.h,
+              b.reference ? b.reference : "copy", r, b.limit, r <= b.limit ? "" : "  MISSED");
 }
 
 void printBudgets(const std::map<std::pair<int, int>, SizeFigures>& all, const bench::InstantiationFigures& inst,
@@ -185,8 +174,8 @@ void printBudgets(const std::map<std::pair<int, int>, SizeFigures>& all, const b
     const double lowMs = low->groups[0] + low->groups[1];
     if (s720->copy.wall > 0) {
       const double r = lowMs / s720->copy.wall;
-      std::printf("  stab+fields 1280x720 (%s) / copy: %.2f / %.2f ms = %.2f (%.2f beside)   (budget <= 4)%s\n",
-                  name, lowMs, s720->copy.wall, r, lowMs / low->copy.wall, r <= 4.0 ? "" : "  MISSED");
+      std::printf("  stab+fields 1280x720 (%s) / copy: %.2f / %.2f ms = %.2f   (budget <= 4)%s\n", name, lowMs,
+                  s720->copy.wall, r, r <= 4.0 ? "" : "  MISSED");
     }
     const bench::SettingFigures* high = settingAt(s2160, name);
     if (!high || !(lowMs > 0)) continue;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "bench/bench_env.h"
 #include "bench/stderr_capture.h"
 #include "bench/timing.h"
 
@@ -49,7 +48,7 @@ bool PassWindows::pad(int calls) {
 }
 
 bool PassWindows::measure(const Scenario& scenario, const InputSequence& input, const host::HostFramebuffer& out,
-                          const CopyBaseline& copy, double budgetSeconds, bool fullWindow, SettingFigures* fig) {
+                          double budgetSeconds, bool fullWindow, SettingFigures* fig) {
   auto run = PluginRun::start(*lib_, out, scenario);
   if (!run) return false;
   const double start = nowMs();
@@ -87,19 +86,17 @@ bool PassWindows::measure(const Scenario& scenario, const InputSequence& input, 
   if (!alignWindow()) return false;
   StderrCapture capture;
   if (!capture.begin()) return false;
-  std::vector<Cost> times, copies;
+  std::vector<Cost> times;
   for (int i = 0; i < fig->frames; ++i) {
     const Cost c = run->timedFrame(input, out);
     ++calls_;
     if (c.wall < 0) break;
     times.push_back(c);
-    copies.push_back(timedCopy(copy, input.frame(i), out));
   }
   const bool padded = pad(kWindow - fig->frames);
   const std::string text = capture.end();
   if (static_cast<int>(times.size()) != fig->frames || !padded) return false;
   fig->frame = median(times);
-  fig->copy = median(copies);
 
   GroupTimes line{};
   if (lastPassTimes(text, &line)) {

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "bench/alloc_counter.h"
-#include "bench/copy_baseline.h"
 #include "bench/input_sequence.h"
 #include "bench/plugin_run.h"
 #include "host/plugin_library.h"
@@ -23,7 +22,6 @@ using GroupTimes = std::array<double, 8>;
 
 struct SettingFigures {
   Cost frame{-1, -1};        // medians over the measured frames
-  Cost copy{-1, -1};         // median of the bare copies timed beside them, one after each
   int frames = 0;            // measured frames
   GroupTimes groups{};       // GPU ms per frame, per group
   bool haveGroups = false;
@@ -39,11 +37,9 @@ class PassWindows {
 
   // Settles a fresh instance of the scenario, counts its allocations, then measures up to
   // 30 frames, fewer when the settling frames show the time budget would be exceeded
-  // (always 30 with `fullWindow`, for settings whose group times are compared), each followed
-  // by a timed `copy` of the same input: the machine's speed drifts between settings, and
-  // the copies see what their frames saw.
+  // (always 30 with `fullWindow`, for settings whose group times are compared).
   bool measure(const Scenario& scenario, const InputSequence& input, const host::HostFramebuffer& out,
-               const CopyBaseline& copy, double budgetSeconds, bool fullWindow, SettingFigures* fig);
+               double budgetSeconds, bool fullWindow, SettingFigures* fig);
 
  private:
   bool pad(int calls);
