@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gl_test_env.h"
+#include "host_script.h"
 #include "script_session.h"
 
 namespace {
@@ -66,6 +67,22 @@ TEST_F(DispatcherReplay, SeedsAndKeptInputsRunClean) {
   EXPECT_GE(files.size(), 7u) << "seed scripts in tests/fuzz/seeds";
   for (const fs::path& f : scriptsIn("regressions")) files.push_back(f);
   replay(files);
+}
+
+// A frame that fails draws nothing. With the script's clear left out the output still holds
+// what it held, perhaps another frame's Studio 3D picture with colour above alpha: that
+// picture is no fault of the failed frame (the fuzzer once kept an input for it).
+TEST_F(DispatcherReplay, AFailedFrameIsNotJudgedOnThePictureTheOutputHeld) {
+  ASSERT_TRUE(lib_);
+  testenv::ScriptScene scene = testenv::ScriptScene::create();
+  for (const host::HostFramebuffer& o : scene.outputs) o.bindAndClear(0.6f, 0.6f, 0.6f, 0.5f);
+  // An instance on output 0, then a frame on it with a null record and no clear (flags 1 | 8).
+  const std::vector<std::uint8_t> script = {0xF0, 18, 0, 0, 0, 0, 0, 0,      // instantiate, output 0
+                                            0xF0, 17, 0, 0, 0, 1, 0x09, 0, 0};  // process, no inputs
+  std::string problem;
+  testenv::HostScript(*lib_, scene, [&](const std::string& p) { problem = p; }).play(script.data(), script.size());
+  scene.release();
+  EXPECT_EQ(problem, "");
 }
 
 }  // namespace

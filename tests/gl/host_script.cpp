@@ -229,11 +229,13 @@ void HostScript::checkAfterCall(std::uint32_t code) {
   if (!problems.empty()) fail("code " + std::to_string(code) + " left the GL state changed: " + problems);
 }
 
-void HostScript::checkPicture(void* instance) {
+void HostScript::checkPicture(void* instance, bool drawn) {
   // The Studio 3D look may put colour above alpha in its highlights by design; with it on,
-  // the picture must still be finite with alpha in 0..1.
-  bool strict = true;
-  if (studio3DIndex_ >= 0) {
+  // the picture must still be finite with alpha in 0..1. So must the picture after a frame
+  // that failed: the output holds what it held before (the script may have left the clear
+  // out), perhaps a Studio 3D picture of another instance or of an earlier script.
+  bool strict = drawn;
+  if (strict && studio3DIndex_ >= 0) {
     const std::uint32_t bits = lib_.callU(FF_GET_PARAMETER, static_cast<std::uint32_t>(studio3DIndex_), instance);
     float studio3D;
     std::memcpy(&studio3D, &bits, sizeof studio3D);
@@ -491,7 +493,7 @@ void HostScript::process(void* instance, Bytes& in, std::uint8_t flags) {
   if (!live && r.UIntValue != FF_FAIL) fail("code 17 to a handle that is no live instance did not fail");
   if (r.UIntValue != FF_SUCCESS && r.UIntValue != FF_FAIL) fail("code 17 returned " + std::to_string(r.UIntValue));
   checkAfterCall(FF_PROCESS_OPENGL);
-  if (live && !failed_) checkPicture(instance);
+  if (live && !failed_) checkPicture(instance, r.UIntValue == FF_SUCCESS);
 }
 
 }  // namespace testenv

@@ -52,7 +52,8 @@ class HostScript {
   bool isLive(const void* instance) const;
   void bindOutput(std::size_t index);
   void checkAfterCall(std::uint32_t code);
-  void checkPicture(void* instance);
+  // `drawn`: the frame succeeded, so the picture is this instance's.
+  void checkPicture(void* instance, bool drawn);
   void fail(const std::string& what);
 
   const host::PluginLibrary& lib_;
