@@ -99,7 +99,10 @@ void write(const HostState& s, GLuint index, GLint value) {
       glActiveTexture(static_cast<GLenum>(value));
       return;
     case HostStateKind::Program:
-      glUseProgram(name);
+      // A host may delete its program while it is current. It stays in use until ours
+      // replaces it and is gone after that: its name can no longer be bound, and the
+      // nearest state to the host's is no program at all.
+      glUseProgram(name != 0 && !glIsProgram(name) ? 0 : name);
       return;
     case HostStateKind::VertexArray:
       glBindVertexArray(name);

@@ -43,9 +43,13 @@ struct HostObjects {
 struct Leftover {
   const char* name;
   void (*apply)(const HostObjects&);
+  // The host's program was deleted while current. It goes as soon as a call replaces it;
+  // after such a call the host finds no program.
+  bool programDeleted = false;
 };
 
 void applyAll(const HostObjects& o);
+GLuint hostProgram();
 
 const Leftover kLeftovers[] = {
     {"cull_front_and_back",
@@ -70,6 +74,13 @@ const Leftover kLeftovers[] = {
        glEnable(GL_BLEND);
        glBlendFunc(GL_ONE, GL_ONE);
      }},
+    {"program_deleted_while_current",
+     [](const HostObjects&) {
+       const GLuint doomed = hostProgram();
+       glUseProgram(doomed);
+       glDeleteProgram(doomed);
+     },
+     true},
     {"program_vertex_array_texture_and_unit_3",
      [](const HostObjects& o) {
        glUseProgram(o.program);
@@ -183,11 +194,11 @@ StateList hostState() {
   return s;
 }
 
-std::string differences(const StateList& before, const StateList& after) {
+std::string differences(const StateList& expected, const StateList& actual) {
   std::ostringstream out;
-  for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
-    if (before[i] != after[i]) {
-      out << before[i].first << " was " << before[i].second << ", is " << after[i].second << "; ";
+  for (std::size_t i = 0; i < expected.size() && i < actual.size(); ++i) {
+    if (expected[i] != actual[i]) {
+      out << expected[i].first << " should be " << expected[i].second << ", is " << actual[i].second << "; ";
     }
   }
   return out.str();
@@ -343,9 +354,12 @@ class CarelessHost : public ::testing::TestWithParam<Leftover> {
   template <typename Call>
   auto carelessCall(const char* what, Call call) {
     GetParam().apply(objects_);
-    const StateList before = hostState();
+    StateList expected = hostState();
     const auto result = call();
-    EXPECT_EQ(differences(before, hostState()), "") << "after " << what;
+    for (auto& [name, value] : expected) {
+      if (GetParam().programDeleted && name == "program[0]" && !glIsProgram(static_cast<GLuint>(value))) value = 0;
+    }
+    EXPECT_EQ(differences(expected, hostState()), "") << "after " << what;
     defaultState();
     return result;
   }
