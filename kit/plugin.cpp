@@ -22,6 +22,14 @@ const std::string& Plugin::MainVertexText() {
   return text;
 }
 
+namespace {
+
+// An input name the host deleted, or never made, is no texture: binding it would leave an
+// error in the host's GL error state, and there is nothing to draw from.
+bool sampleable(const HostFrame& frame) { return frame.inputTexture == 0 || glIsTexture(frame.inputTexture); }
+
+}  // namespace
+
 const char* const kFragmentPrelude =
     "#version 410 core\n"
     "out vec4 fragColor;\n"
@@ -68,7 +76,7 @@ ffgl::FFResult Plugin::ProcessOpenGL(const ffgl::ProcessOpenGLStruct* record) {
   Uniforms().send(mainProgram_);
   Update();
   const std::optional<HostFrame> frame = decodeHostFrame(record, viewport_);
-  const ffgl::FFResult result = frame ? Render(*frame) : ffgl::FF_FAIL;
+  const ffgl::FFResult result = frame && sampleable(*frame) ? Render(*frame) : ffgl::FF_FAIL;
   // Event parameters are one-shot triggers: they fire for one frame.
   for (Param& p : params_.all()) {
     if (p.type == ffgl::FF_TYPE_EVENT) p.value = 0.0f;

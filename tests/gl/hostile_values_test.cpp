@@ -152,7 +152,7 @@ class Hostile : public ::testing::Test {
   }
 
   // A frame with the texture record as given.
-  void frameWith(const FFGLTextureStruct& record, const std::string& what) {
+  std::uint32_t frameWith(const FFGLTextureStruct& record, const std::string& what) {
     out_.bindAndClear();
     FFGLTextureStruct rec = record;
     FFGLTextureStruct* list[1] = {&rec};
@@ -160,7 +160,9 @@ class Hostile : public ::testing::Test {
     p.numInputTextures = 1;
     p.inputTextures = list;
     p.HostFBO = out_.fbo;
-    judge(lib_->callPtr(FF_PROCESS_OPENGL, &p, inst_->handle()).UIntValue, out_, what);
+    const std::uint32_t result = lib_->callPtr(FF_PROCESS_OPENGL, &p, inst_->handle()).UIntValue;
+    judge(result, out_, what);
+    return result;
   }
 
   void expectBystanderUnaffected(const std::string& after) {
@@ -307,6 +309,7 @@ TEST_F(Hostile, InputRecordsThatLieOrDangle) {
   struct Case {
     const char* what;
     FFGLTextureStruct rec;
+    bool texture = true;  // the name is a texture; a frame from anything else fails
   };
   const Case cases[] = {
       {"hardware size above the visible size", {w, h, 256, 128, padded.name}},
@@ -318,13 +321,18 @@ TEST_F(Hostile, InputRecordsThatLieOrDangle) {
       {"all sizes 0", {0, 0, 0, 0, name}},
       {"sizes at the top of their type", {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, name}},
       {"texture name 0", {w, h, w, h, 0}},
-      {"a deleted texture", {w, h, w, h, deleted}},
-      {"a name never made", {w, h, w, h, 0x100000u}},
+      {"a deleted texture", {w, h, w, h, deleted}, false},
+      {"a name never made", {w, h, w, h, 0x100000u}, false},
   };
   for (Setting setting : {Setting::Direct, Setting::Busy}) {
     apply(setting);
     for (const Case& c : cases) {
-      for (int i = 0; i < 2; ++i) frameWith(c.rec, std::string(c.what) + ", " + nameOf(setting));
+      for (int i = 0; i < 2; ++i) {
+        const std::uint32_t result = frameWith(c.rec, std::string(c.what) + ", " + nameOf(setting));
+        if (!c.texture) {
+          EXPECT_EQ(result, FF_FAIL) << c.what;
+        }
+      }
     }
     expectBystanderUnaffected(nameOf(setting));
   }
