@@ -33,7 +33,7 @@ EGLDisplay sharedDisplay(std::string* error) {
 
 }  // namespace
 
-std::unique_ptr<GlContext> GlContext::create(std::string* error) {
+std::unique_ptr<GlContext> GlContext::create(std::string* error, bool debug) {
   EGLDisplay display = sharedDisplay(error);
   if (display == EGL_NO_DISPLAY) return nullptr;
   if (!eglBindAPI(EGL_OPENGL_API)) {
@@ -50,6 +50,7 @@ std::unique_ptr<GlContext> GlContext::create(std::string* error) {
   const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION,       4,
                                    EGL_CONTEXT_MINOR_VERSION,       1,
                                    EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                   EGL_CONTEXT_OPENGL_DEBUG,        debug ? EGL_TRUE : EGL_FALSE,
                                    EGL_NONE};
   EGLContext ctx = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttribs);
   if (ctx == EGL_NO_CONTEXT) {

@@ -8,8 +8,9 @@ namespace host {
 class GlContext {
  public:
   // Creates a 4.1 core context (no window, no surface). Several may live at once.
-  // Returns null and fills *error when EGL cannot give one.
-  static std::unique_ptr<GlContext> create(std::string* error = nullptr);
+  // `debug` asks for a debug context, whose driver reports errors and undefined behaviour
+  // through KHR_debug. Returns null and fills *error when EGL cannot give one.
+  static std::unique_ptr<GlContext> create(std::string* error = nullptr, bool debug = false);
   ~GlContext();
   GlContext(const GlContext&) = delete;
   GlContext& operator=(const GlContext&) = delete;

@@ -23,6 +23,8 @@ constexpr int kContextMajorVersion = 0x2091;
 constexpr int kContextMinorVersion = 0x2092;
 constexpr int kContextProfileMask = 0x9126;
 constexpr int kContextCoreProfileBit = 0x0001;
+constexpr int kContextFlags = 0x2094;
+constexpr int kContextDebugBit = 0x0001;
 using CreateContextAttribsFn = HGLRC(WINAPI*)(HDC, HGLRC, const int*);
 
 const wchar_t* windowClass() {
@@ -57,7 +59,7 @@ bool setPixelFormat(HDC dc) {
   return format != 0 && SetPixelFormat(dc, format, &pfd);
 }
 
-HGLRC createCoreContext(HDC dc, std::string* error) {
+HGLRC createCoreContext(HDC dc, bool debug, std::string* error) {
   HGLRC legacy = wglCreateContext(dc);
   if (!legacy) {
     fail(error, "wglCreateContext failed");
@@ -72,7 +74,7 @@ HGLRC createCoreContext(HDC dc, std::string* error) {
         reinterpret_cast<void*>(wglGetProcAddress("wglCreateContextAttribsARB")));
     if (createAttribs) {
       const int attribs[] = {kContextMajorVersion, 4, kContextMinorVersion, 1, kContextProfileMask,
-                             kContextCoreProfileBit, 0};
+                             kContextCoreProfileBit, kContextFlags, debug ? kContextDebugBit : 0, 0};
       core = createAttribs(dc, nullptr, attribs);
       if (!core) fail(error, "wglCreateContextAttribsARB gave no 4.1 core context");
     } else {
@@ -88,7 +90,7 @@ HGLRC createCoreContext(HDC dc, std::string* error) {
 
 }  // namespace
 
-std::unique_ptr<GlContext> GlContext::create(std::string* error) {
+std::unique_ptr<GlContext> GlContext::create(std::string* error, bool debug) {
   const wchar_t* cls = windowClass();
   if (!cls) {
     fail(error, "RegisterClassExW failed");
@@ -106,7 +108,7 @@ std::unique_ptr<GlContext> GlContext::create(std::string* error) {
     DestroyWindow(window);
     return nullptr;
   }
-  HGLRC core = createCoreContext(dc, error);
+  HGLRC core = createCoreContext(dc, debug, error);
   if (!core) {
     DestroyWindow(window);
     return nullptr;

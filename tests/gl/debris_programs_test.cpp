@@ -116,6 +116,7 @@ class DebrisProgramsGl : public ::testing::Test {
     ASSERT_TRUE(composite_.compile(glsl::pass_quad_vertex, glsl::debris_composite));
   }
   static void TearDownTestSuite() {
+    glUseProgram(0);  // the suites after this one share the context
     sim_.release();
     atlas_.release();
     composite_.release();

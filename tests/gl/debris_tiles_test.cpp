@@ -192,6 +192,7 @@ class DebrisTilesGl : public ::testing::Test {
       ASSERT_TRUE(ownComposite_[row].compile(glsl::debris_tile_vertex, debris::compositeTextForRow(row))) << row;
   }
   static void TearDownTestSuite() {
+    glUseProgram(0);  // the suites after this one share the context
     everyPiece_.release();
     tiled_.release();
     piecePass_.release();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "gl_census.h"
+#include "gl_debug.h"
 #include "diagnostics/gpu_queries.h"
 #include "diagnostics/pass_timer.h"
 #include "diagnostics/perf_monitor.h"
@@ -106,7 +107,7 @@ class DiagnosticsGl : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    context_ = host::GlContext::create(&error);
+    context_ = testenv::createContext(&error);
     ASSERT_TRUE(context_) << error;
     ASSERT_TRUE(context_->makeCurrent());
     ASSERT_TRUE(kit::ensureGlLoaded());
@@ -246,7 +247,7 @@ TEST_F(DiagnosticsPlugin, PassTimesPrintsOneLineAfterThirtyRenderCalls) {
 TEST_F(DiagnosticsPlugin, PassTimesOnTwoContextsUseEachContextsOwnQueries) {
   env_.set("FX_PASS_TIMES", "");
   std::string error;
-  std::unique_ptr<host::GlContext> second = host::GlContext::create(&error);
+  std::unique_ptr<host::GlContext> second = testenv::createContext(&error);
   ASSERT_TRUE(second) << error;
   struct Side {
     host::GlContext* context;

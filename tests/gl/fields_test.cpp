@@ -951,6 +951,7 @@ TEST(FieldsGl, ReliefSlopesAreTheFieldsDifferencesWithTheEdgeRepeated) {
   for (kit::RenderTarget* t : {&fieldTarget, &slopes}) t->release();
   program.release();
   quad.release();
+  glUseProgram(0);  // the tests after this one share the context
 }
 
 TEST(FieldsGl, PhysicsProgramWritesEitherHalfByStage) {
@@ -1064,6 +1065,7 @@ TEST(FieldsGl, PhysicsProgramWritesEitherHalfByStage) {
   gradientProgram.release();
   program.release();
   quad.release();
+  glUseProgram(0);  // the tests after this one share the context
 }
 
 }  // namespace

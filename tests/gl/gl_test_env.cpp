@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "gl_debug.h"
 #include "host/image_io.h"
 
 namespace testenv {
@@ -13,7 +14,7 @@ namespace testenv {
 host::GlContext& context() {
   static std::unique_ptr<host::GlContext> ctx = [] {
     std::string error;
-    auto c = host::GlContext::create(&error);
+    auto c = testenv::createContext(&error);
     if (!c) {
       std::fprintf(stderr, "no GL context: %s\n", error.c_str());
       std::abort();

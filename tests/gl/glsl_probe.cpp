@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "gl/gl_debug.h"
 #include "host/gl_context.h"
 #include "tests/tools/kit_like_header.h"
 
@@ -121,7 +122,7 @@ std::string fragmentText(const Request& r) {
 bool useProbeContext(std::string* error) {
   static std::unique_ptr<host::GlContext> context;
   if (!context) {
-    context = host::GlContext::create(error);
+    context = testenv::createContext(error);
     if (!context) return false;
   }
   if (!context->makeCurrent()) {

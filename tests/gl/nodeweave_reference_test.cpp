@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "gl_debug.h"
 #include "gl_test_env.h"
 #include "host/gl_context.h"
 #include "host/host_gl.h"
@@ -128,7 +129,7 @@ class NodeweaveReferenceGl : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     std::string error;
-    context_ = host::GlContext::create(&error);
+    context_ = testenv::createContext(&error);
     ASSERT_TRUE(context_) << error;
     ASSERT_TRUE(context_->makeCurrent());
     ASSERT_TRUE(host::loadHostGl(&error)) << error;

@@ -39,6 +39,7 @@ TEST(PhysicsFieldGl, MovedFieldLeavesItsFramebufferToTheNewOwner) {
   EXPECT_FALSE(glIsFramebuffer(static_cast<GLuint>(own)));
   targets.release();
   quad.release();
+  glUseProgram(0);  // the tests after this one share the context
 }
 
 }  // namespace

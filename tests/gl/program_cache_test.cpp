@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "gl_debug.h"
 #include "gl_test_env.h"
 
 namespace {
@@ -21,11 +22,10 @@ std::set<GLuint> livePrograms() {
 class ProgramCache : public ::testing::Test {
  protected:
   void SetUp() override {
-    testenv::context();
-    ctx_ = host::GlContext::create();
-    ASSERT_TRUE(ctx_ && ctx_->makeCurrent());
-    lib_ = testenv::loadNodeweave();
+    lib_ = testenv::loadNodeweave();  // on the shared context, which it makes current
     ASSERT_TRUE(lib_);
+    ctx_ = testenv::createContext();
+    ASSERT_TRUE(ctx_ && ctx_->makeCurrent());
     fb_ = host::HostFramebuffer::create(32, 32);
     input_ = host::InputTexture::create(host::Image::filled(32, 32, 1, 1, 1, 1), 32, 32);
   }
@@ -80,7 +80,7 @@ TEST_F(ProgramCache, EachContextGetsItsOwnPrograms) {
   ASSERT_TRUE(onFirst);
   ASSERT_EQ(onFirst->process(&input_, fb_), 0u);
 
-  auto other = host::GlContext::create();
+  auto other = testenv::createContext();
   ASSERT_TRUE(other && other->makeCurrent());
   EXPECT_TRUE(livePrograms().empty());
   auto fb = host::HostFramebuffer::create(32, 32);

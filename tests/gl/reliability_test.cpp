@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gl_census.h"
+#include "gl_debug.h"
 #include "gl_test_env.h"
 #include "host_script.h"
 
