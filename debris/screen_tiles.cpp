@@ -1,6 +1,7 @@
 #include "debris/screen_tiles.h"
 
 #include "glsl_texts.h"
+#include "kit/draw_validation.h"
 #include "kit/gl.h"
 #include "pass/draw_pass.h"
 
@@ -63,6 +64,7 @@ void ScreenTiles::drawTiles(kit::Program& program, bool busyOnly, int w, int h) 
   program.setVec2("viewSize", static_cast<float>(w), static_cast<float>(h));
   program.setFloat("tileSize", static_cast<float>(kTilePixels));
   program.setInt("busyOnly", busyOnly ? 1 : 0);
+  kit::validateBeforeDraw();
   glDrawArrays(GL_TRIANGLES, 0, 6 * across * up);
 }
 

@@ -1,5 +1,6 @@
 #include "kit/quad.h"
 
+#include "kit/draw_validation.h"
 #include "kit/gl.h"
 
 namespace kit {
@@ -46,6 +47,7 @@ void Quad::release() {
 void Quad::draw() const {
   if (!vao_) return;
   glBindVertexArray(vao_);
+  validateBeforeDraw();
   glDrawArrays(GL_TRIANGLES, 0, 6);
   glBindVertexArray(0);
 }
