@@ -42,11 +42,13 @@ const vec3 Lk = vec3(-0.4472, 0.6202, 0.6202);  // key light
 const float DCAM = 2.0;                          // camera distance, frame heights
 const vec2 ATLAS_GRID = vec2(12.0, 8.0);
 
+// Written out and `precise` like the library's hashes: every driver makes the same choices.
 float h21(vec2 p)
 {
-    p = fract(p * vec2(123.34, 456.21));
-    p += dot(p, p + 45.32);
-    return fract(p.x * p.y);
+    precise vec2 q = fract(p * vec2(123.34, 456.21));
+    q += q.x * (q.x + 45.32) + q.y * (q.y + 45.32);
+    precise float h = q.x * q.y;
+    return fract(h);
 }
 
 // Straight colour of a premultiplied one, or d where there is next to nothing.

@@ -40,11 +40,13 @@ uniform float mRest;
 uniform float mFric;
 uniform float mCollide;
 
+// Written out and `precise` like the library's hashes: every driver makes the same choices.
 float h21(vec2 p)
 {
-    p = fract(p * vec2(123.34, 456.21));
-    p += dot(p, p + 45.32);
-    return fract(p.x * p.y);
+    precise vec2 q = fract(p * vec2(123.34, 456.21));
+    q += q.x * (q.x + 45.32) + q.y * (q.y + 45.32);
+    precise float h = q.x * q.y;
+    return fract(h);
 }
 
 // Central differences of the wide soft mask; it rises toward the inside of the body.
@@ -162,7 +164,9 @@ void main()
     } else if (h21(vec2(i, seed)) < min(amount * 0.6 * mSpawn, 0.95)) {
         for (int kk = 0; kk < 24; ++kk) {
             float k = float(kk);
-            vec2 c = vec2(h21(vec2(i * 1.37 + k, seed * 1.1)), h21(vec2(k * 2.11 + i, seed * 1.7 + 3.0)));
+            // The hashed points are `precise` too: a fused multiply-add would pick other ones.
+            precise vec2 along = vec2(i * 1.37 + k, seed * 1.1), across = vec2(k * 2.11 + i, seed * 1.7 + 3.0);
+            vec2 c = vec2(h21(along), h21(across));
             vec2 bv = 1.6 * texture(physTex, c).rg;
             float spd = length(vec2(bv.x * aspect, bv.y));
             float edge = 1.0 - abs(texture(fieldTex, c).b - 0.5) * 2.0;

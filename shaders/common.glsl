@@ -78,27 +78,35 @@ mat2 rot2(float a) {
     return mat2(c, s, -s, c);
 }
 
-// ---- hashing and noise: the constants fix the patterns effects rely on for repeatable jitter
+// ---- hashing and noise: the constants fix the patterns effects rely on for repeatable jitter.
+// The hashes take fract of values around 10^4, so one rounding step more or less in an
+// intermediate moves a result by up to 0.01, or across a wrap of fract by almost 1: a point
+// would move or switch on or off. Their arithmetic is written out term by term and `precise`,
+// so that no compiler fuses a multiply with an add or reorders a sum, and every driver puts
+// the points where the formula does.
 float hash11(float p) {
-    float q = fract(0.1031 * p);
+    precise float q = fract(0.1031 * p);
     q = q * (q + 33.33);
     q = q * (q + q);
     return fract(q);
 }
 float hash21(vec2 p) {
-    vec3 q = fract(vec3(p.x, p.y, p.x) * 0.1031);
-    q += dot(q, q.yzx + 33.33);
-    return fract((q.x + q.y) * q.z);
+    precise vec3 q = fract(vec3(p.x, p.y, p.x) * 0.1031);
+    q += q.x * (q.y + 33.33) + q.y * (q.z + 33.33) + q.z * (q.x + 33.33);
+    precise float h = (q.x + q.y) * q.z;
+    return fract(h);
 }
 vec2 hash22(vec2 p) {
-    vec3 q = fract(vec3(p.x, p.y, p.x) * vec3(0.1031, 0.1030, 0.0973));
-    q += dot(q, q.yzx + 33.33);
-    return fract(vec2((q.x + q.y) * q.z, (q.x + q.z) * q.y));
+    precise vec3 q = fract(vec3(p.x, p.y, p.x) * vec3(0.1031, 0.1030, 0.0973));
+    q += q.x * (q.y + 33.33) + q.y * (q.z + 33.33) + q.z * (q.x + 33.33);
+    precise vec2 h = vec2((q.x + q.y) * q.z, (q.x + q.z) * q.y);
+    return fract(h);
 }
 vec3 hash32(vec2 p) {
-    vec3 q = fract(vec3(p.x, p.y, p.x) * vec3(0.1031, 0.1030, 0.0973));
-    q += dot(q, q.yxz + 33.33);
-    return fract(vec3((q.x + q.y) * q.z, (q.x + q.z) * q.y, (q.y + q.z) * q.x));
+    precise vec3 q = fract(vec3(p.x, p.y, p.x) * vec3(0.1031, 0.1030, 0.0973));
+    q += q.x * (q.y + 33.33) + q.y * (q.x + 33.33) + q.z * (q.z + 33.33);
+    precise vec3 h = vec3((q.x + q.y) * q.z, (q.x + q.z) * q.y, (q.y + q.z) * q.x);
+    return fract(h);
 }
 
 float vnoise(vec2 p) {
