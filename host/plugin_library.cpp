@@ -64,6 +64,7 @@ std::unique_ptr<PluginLibrary> PluginLibrary::load(const std::string& path, bool
 }
 
 PluginLibrary::~PluginLibrary() {
+  deinitialise();
   if (handle_) dlclose(handle_);
   if (!copyPath_.empty()) {
     std::error_code ec;
@@ -100,12 +101,18 @@ bool PluginLibrary::initialise(std::string* error) {
     if (error) *error = "the plug-in failed to initialise";
     return false;
   }
+  initialised_ = true;
   call(ffgl::FF_GET_EXTENDED_INFO, 0u);
   for (std::uint32_t cap : {ffgl::FF_CAP_SET_TIME, ffgl::FF_CAP_TOP_LEFT_TEXTURE_ORIENTATION,
                             ffgl::FF_CAP_MINIMUM_INPUT_FRAMES, ffgl::FF_CAP_MAXIMUM_INPUT_FRAMES}) {
     call(ffgl::FF_GET_PLUGIN_CAPS, cap);
   }
   return true;
+}
+
+void PluginLibrary::deinitialise() {
+  if (initialised_) call(ffgl::FF_DEINITIALISE, 0u);
+  initialised_ = false;
 }
 
 std::string PluginLibrary::paramString(std::uint32_t code, std::uint32_t index) const {

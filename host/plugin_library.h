@@ -37,6 +37,9 @@ class PluginLibrary {
 
   // The start-up sequence of real hosts: SetLogCallback, 0, 34, 13, capabilities.
   bool initialise(std::string* error);
+  // Code 2, as hosts send it before they unload a plug-in (the destructor sends it after a
+  // successful initialise, with whatever context is current).
+  void deinitialise();
   // Codes 4, 5, 15, 6, 41, 50, 51, 31, 35, 36 for every parameter.
   std::vector<ParamInfo> queryParameters() const;
   // Index of the parameter with this name or display name; -1 when absent.
@@ -50,6 +53,7 @@ class PluginLibrary {
   std::string paramString(std::uint32_t code, std::uint32_t index) const;
 
   void* handle_ = nullptr;
+  bool initialised_ = false;
   std::string copyPath_;
   using PlugMainFn = ffgl::FFMixed (*)(std::uint32_t, ffgl::FFMixed, void*);
   using SetLogCallbackFn = void (*)(void (*)(const char*));

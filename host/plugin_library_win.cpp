@@ -65,6 +65,7 @@ std::unique_ptr<PluginLibrary> PluginLibrary::load(const std::string& path, bool
 }
 
 PluginLibrary::~PluginLibrary() {
+  deinitialise();
   if (handle_) FreeLibrary(static_cast<HMODULE>(handle_));
   if (!copyPath_.empty()) DeleteFileW(widen(copyPath_).c_str());
 }

@@ -13,6 +13,8 @@
 #include "kit/gl_state.h"
 #include "kit/plugin.h"
 #include "kit/plugin_info.h"
+#include "kit/program_cache.h"
+#include "platform/platform.h"
 
 using namespace ffgl;
 
@@ -228,6 +230,9 @@ std::optional<FFMixed> libraryCall(std::uint32_t code, FFMixed input, void* inst
         std::lock_guard<std::mutex> lock(r->mutex);
         r->prototype.reset();
       }
+      // The programs kept for later instances go with the library, from the context the
+      // host unloads it on (those of other contexts go with their contexts).
+      if (const std::uintptr_t context = platform::currentGlContext()) program_cache::dropUnused(context);
       return fromU(FF_SUCCESS);
     case FF_GET_EXTENDED_INFO:
       return fromPtr(&desc.extendedInfo);

@@ -10,11 +10,21 @@
 
 namespace kit {
 
+// What the link of a program gave, to tell our program from another under the same name.
+struct ProgramPrint {
+  GLint linked = 0, attachedShaders = 0, uniforms = 0, uniformNameLength = 0, attributes = 0;
+  bool operator==(const ProgramPrint& o) const {
+    return linked == o.linked && attachedShaders == o.attachedShaders && uniforms == o.uniforms &&
+           uniformNameLength == o.uniformNameLength && attributes == o.attributes;
+  }
+};
+
 struct ProgramCacheEntry {
   std::uintptr_t context = 0;
   std::string key;
   unsigned program = 0;
   int refs = 0;
+  ProgramPrint print;
 };
 
 namespace program_cache {
@@ -27,6 +37,22 @@ struct Cache {
 };
 // Null once destroyed during process exit: nothing is cached or released from then on.
 Cache* cache() { return ExitSafe<Cache>::get(); }
+
+ProgramPrint printOf(unsigned program) {
+  ProgramPrint p;
+  glGetProgramiv(program, GL_LINK_STATUS, &p.linked);
+  glGetProgramiv(program, GL_ATTACHED_SHADERS, &p.attachedShaders);
+  glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &p.uniforms);
+  glGetProgramiv(program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &p.uniformNameLength);
+  glGetProgramiv(program, GL_ACTIVE_ATTRIBUTES, &p.attributes);
+  return p;
+}
+
+// A program in use is ours. One kept without users may have died with its context, and a new
+// context with the same handle may hold another program under its name.
+bool stillOurs(const ProgramCacheEntry& e) {
+  return glIsProgram(e.program) && (e.refs > 0 || printOf(e.program) == e.print);
+}
 
 }  // namespace
 
@@ -50,12 +76,17 @@ ProgramCacheEntry* acquire(std::uintptr_t context, const std::string& key, unsig
   Cache* c = cache();
   if (!c) return nullptr;
   std::lock_guard<std::mutex> lock(c->mutex);
-  for (auto& e : c->entries) {
-    if (e->context == context && e->key == key && glIsProgram(e->program)) {
-      ++e->refs;
-      *programOut = e->program;
-      return e.get();
+  auto& list = c->entries;
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    ProgramCacheEntry& e = **it;
+    if (e.context != context || e.key != key) continue;
+    if (!stillOurs(e)) {
+      list.erase(it);  // the name is not ours to delete
+      return nullptr;
     }
+    ++e.refs;
+    *programOut = e.program;
+    return &e;
   }
   return nullptr;
 }
@@ -66,6 +97,7 @@ ProgramCacheEntry* insert(std::uintptr_t context, std::string key, unsigned prog
   entry->key = std::move(key);
   entry->program = program;
   entry->refs = 1;
+  entry->print = printOf(program);
   ProgramCacheEntry* raw = entry.get();
   Cache* c = cache();
   if (!c) return nullptr;
@@ -77,21 +109,30 @@ ProgramCacheEntry* insert(std::uintptr_t context, std::string key, unsigned prog
 void release(ProgramCacheEntry* entry) {
   Cache* c = cache();
   if (!entry || !c) return;
-  unsigned toDelete = 0;
+  std::lock_guard<std::mutex> lock(c->mutex);
+  const auto& list = c->entries;
+  const bool listed = std::any_of(list.begin(), list.end(), [&](const auto& e) { return e.get() == entry; });
+  if (listed && entry->refs > 0) --entry->refs;
+}
+
+void dropUnused(std::uintptr_t context) {
+  Cache* c = cache();
+  if (!c) return;
+  std::vector<unsigned> doomed;
   {
     std::lock_guard<std::mutex> lock(c->mutex);
     auto& list = c->entries;
-    auto it = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.get() == entry; });
-    if (it == list.end()) return;
-    if (entry->refs <= 1) {
-      toDelete = entry->program;
-      list.erase(it);
-    } else {
-      --entry->refs;
-      return;
+    for (auto it = list.begin(); it != list.end();) {
+      ProgramCacheEntry& e = **it;
+      if (e.context != context || e.refs > 0) {
+        ++it;
+        continue;
+      }
+      if (stillOurs(e)) doomed.push_back(e.program);
+      it = list.erase(it);
     }
   }
-  if (toDelete && glIsProgram(toDelete)) glDeleteProgram(toDelete);
+  for (unsigned program : doomed) glDeleteProgram(program);
 }
 
 std::size_t size() {

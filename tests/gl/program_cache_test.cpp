@@ -42,7 +42,9 @@ class ProgramCache : public ::testing::Test {
   host::InputTexture input_;
 };
 
-TEST_F(ProgramCache, SecondInstanceCompilesNothingAndReleaseFollowsTheLastUser) {
+// Programs outlive the instances that use them, so that an effect taken off and put back
+// compiles nothing; they go when the library is deinitialised.
+TEST_F(ProgramCache, FurtherInstancesCompileNothingEvenAfterTheLastOneWent) {
   auto first = host::PluginInstance::create(*lib_, fb_);
   ASSERT_TRUE(first);
   ASSERT_EQ(first->process(&input_, fb_), 0u);
@@ -58,6 +60,15 @@ TEST_F(ProgramCache, SecondInstanceCompilesNothingAndReleaseFollowsTheLastUser) 
   EXPECT_EQ(livePrograms(), afterFirst);
   EXPECT_EQ(second->process(&input_, fb_), 0u);
   second.reset();
+  EXPECT_EQ(livePrograms(), afterFirst);
+
+  auto third = host::PluginInstance::create(*lib_, fb_);
+  ASSERT_TRUE(third);
+  ASSERT_EQ(third->process(&input_, fb_), 0u);
+  EXPECT_EQ(livePrograms(), afterFirst);
+  EXPECT_TRUE(testenv::validPremultiplied(fb_.read()));
+  third.reset();
+  lib_->deinitialise();
   EXPECT_TRUE(livePrograms().empty());
 }
 
@@ -92,7 +103,7 @@ TEST_F(ProgramCache, EachContextGetsItsOwnPrograms) {
     EXPECT_GE(livePrograms().size(), 7u);
     EXPECT_TRUE(testenv::validPremultiplied(fb.read()));
   }
-  EXPECT_TRUE(livePrograms().empty());
+  EXPECT_GE(livePrograms().size(), 7u);  // kept there for the next instance
   input.release();
   fb.release();
   ctx_->makeCurrent();

@@ -95,6 +95,13 @@ class Reliability : public ::testing::Test {
     delete lib_;
     lib_ = nullptr;
   }
+  // What a host does when it unloads the plug-in and loads it again: the programs kept for
+  // later instances on the current context go.
+  static void reload() {
+    lib_->deinitialise();
+    std::string error;
+    EXPECT_TRUE(lib_->initialise(&error)) << error;
+  }
   static void firstFrameInHostClockMode(host::PluginInstance& inst, const host::InputTexture& in,
                                         const host::HostFramebuffer& out) {
     setenv("FX_DEMO_CLOCK", "1", 1);
@@ -107,10 +114,12 @@ host::PluginLibrary* Reliability::lib_ = nullptr;
 
 // 500 instantiate / render / deinstantiate cycles at outputs whose analysis fields are the
 // smallest there are (480 x 16), each cycle switching on one of the features that build GL
-// objects on first need. An anchor instance lives throughout so that the program cache
-// keeps every program: without it each cycle would compile them all again. Once the anchor
-// is gone too, nothing of the plug-in may be left on the context: no program, no shared
-// target (a holder that forgets to let go of a shared target keeps it alive).
+// objects on first need, and each instance the only one on the context while it lives, as
+// when a host takes the effect off and puts it back. A first instance with every feature on
+// has had every program compiled; the program cache keeps them for the next instance, so no
+// cycle compiles anything. Once the library is deinitialised nothing of the plug-in may be
+// left on the context: no program, no shared target (a holder that forgets to let go of a
+// shared target keeps it alive).
 TEST_F(Reliability, InstanceChurnLeavesNoObjectsAndNoMemoryBehind) {
   ASSERT_TRUE(lib_);
   struct Size {
@@ -122,12 +131,14 @@ TEST_F(Reliability, InstanceChurnLeavesNoObjectsAndNoMemoryBehind) {
   host::InputTexture input = host::InputTexture::create(subject(64, 2), 64, 4);
   const testenv::GlCensus empty = testenv::takeGlCensus();
 
-  auto anchor = host::PluginInstance::create(*lib_, outputs[0]);
-  ASSERT_TRUE(anchor);
-  firstFrameInHostClockMode(*anchor, input, outputs[0]);
-  for (Feature f : kFeatures) {
-    switchOn(*anchor, f);
-    anchor->process(&input, outputs[0]);
+  {
+    auto first = host::PluginInstance::create(*lib_, outputs[0]);
+    ASSERT_TRUE(first);
+    firstFrameInHostClockMode(*first, input, outputs[0]);
+    for (Feature f : kFeatures) {
+      switchOn(*first, f);
+      first->process(&input, outputs[0]);
+    }
   }
 
   double time = 0.0;
@@ -152,8 +163,11 @@ TEST_F(Reliability, InstanceChurnLeavesNoObjectsAndNoMemoryBehind) {
   // A first round lets the driver and the allocator settle before anything is measured.
   for (int i = 0; i < 20 && !HasFatalFailure(); ++i) cycle(i);
   const testenv::GlCensus before = testenv::takeGlCensus();
+  const testenv::GlNameMarks namesBefore = testenv::nextGlNames();
   [[maybe_unused]] const long residentBefore = residentBytes();
   for (int i = 0; i < kCycles && !HasFatalFailure(); ++i) cycle(i);
+  // The probe for the next name takes one name itself: one more means nothing was compiled.
+  EXPECT_EQ(testenv::nextGlNames().programs, namesBefore.programs + 1) << "programs or shaders were made";
   EXPECT_EQ(testenv::takeGlCensus(), before) << "was " << before.describe();
 #if !defined(__SANITIZE_ADDRESS__)
   // One leaked set of field targets is half a megabyte, one leaked instance object tens of
@@ -164,7 +178,7 @@ TEST_F(Reliability, InstanceChurnLeavesNoObjectsAndNoMemoryBehind) {
 #endif
 
   outputs[0].bindAndClear();
-  anchor.reset();
+  reload();
   EXPECT_EQ(testenv::takeGlCensus(), empty) << "before the first instance: " << empty.describe();
   input.release();
   for (auto& o : outputs) o.release();
@@ -174,12 +188,12 @@ TEST_F(Reliability, InstanceChurnLeavesNoObjectsAndNoMemoryBehind) {
 // four settings with one instance of each on each context. The two instances of a setting
 // get the same calls and must draw the same pictures, whatever context they live on and
 // whatever the others did in between. Two settings render at the same reduced size, so
-// they share one pooled target on each context. When all are gone each context holds what
-// it held before.
+// they share one pooled target on each context. When all are gone, and the plug-in is
+// reloaded, each context holds what it held before.
 TEST_F(Reliability, EightInstancesOnTwoContextsRenderInterleaved) {
   ASSERT_TRUE(lib_);
   std::string error;
-  auto second = host::GlContext::create(&error);
+  auto second = testenv::createContext(&error);
   ASSERT_TRUE(second) << error;
   std::array<host::GlContext*, 2> contexts = {&testenv::context(), second.get()};
 
@@ -268,6 +282,7 @@ TEST_F(Reliability, EightInstancesOnTwoContextsRenderInterleaved) {
   for (int c = 0; c < 2; ++c) {
     contexts[c]->makeCurrent();
     ctx[c].input.release();
+    reload();
     EXPECT_EQ(testenv::takeGlCensus(), ctx[c].census) << "context " << c << " was " << ctx[c].census.describe();
   }
   second.reset();

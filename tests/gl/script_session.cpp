@@ -35,7 +35,10 @@ std::string ScriptSession::run(const std::uint8_t* data, std::size_t size) {
   const GlNameMarks before = nextGlNames();
   script.play(data, size);
   if (!problem.empty()) return problem;
-  const GlCensus left = takeGlCensus(before, nextGlNames());
+  GlCensus left = takeGlCensus(before, nextGlNames());
+  // A program the script's instances compiled stays in the plug-in's program cache for later
+  // instances (one per text and context); its stage objects must be gone.
+  left.programs = 0;
   if (left != GlCensus{}) return "GL objects left behind by the script: " + left.describe();
   const GlCensus old = takeGlCensus(GlNameMarks{}, baselineEnd_);
   if (old != baseline_) return "GL objects made before the script changed: " + old.describe() + " (were " + baseline_.describe() + ")";
