@@ -9,4 +9,5 @@ namespace bench {
 // difference; 0 when both builds ran every frame, 1 otherwise.
 int runComparison(const Options& o);
 
+
 }  // namespace bench

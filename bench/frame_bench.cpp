@@ -21,6 +21,7 @@
 #include "bench/build_comparison.h"
 #include "bench/callgrind_report.h"
 #include "bench/copy_baseline.h"
+#include "bench/driver_comparison.h"
 #include "bench/input_sequence.h"
 #include "bench/instantiation.h"
 #include "bench/options.h"
@@ -323,6 +324,8 @@ int main(int argc, char** argv) {
   }
   if (!o.reports.empty()) return runReports(o);
   if (!o.comparePlugin.empty()) return bench::runComparison(o);
+  if (!o.compareDriver.empty()) return bench::runDriverComparison(o);
+  if (!o.renderFramesDir.empty()) return bench::renderComparisonFrames(o);
   if (o.passProfileFrames > 0) return bench::runPassProfile(o);
   if (o.callgrindFrames > 0) return runCallgrind(o);
   return runBench(o);

@@ -10,6 +10,8 @@ const char* const kUsage =
     "                    [--plugin PATH]   (another build of TarnNodeweave.so)\n"
     "       tarnfx_bench --compare-plugin OLD.so [--plugin NEW.so] [--compare-frames N] [--compare-dump DIR]\n"
     "                    [--sizes WxH,...] [--scenarios a,b,...]   (A/B: pictures of two builds; default 640x360,1280x720)\n"
+    "       tarnfx_bench --compare-driver zink [--plugin PATH] [--compare-frames N] [--compare-dump DIR]\n"
+    "                    [--sizes WxH,...] [--scenarios a,b,...]   (A/B: one build on llvmpipe and on another driver)\n"
     "       tarnfx_bench --pass-profile N [--sizes WxH,...] [--scenarios a,b,...] [--warm N] [--plugin PATH]\n"
     "                    (CPU time of every draw of N frames, each on its own)\n"
     "       tarnfx_bench --callgrind N [--sizes WxH]   (under valgrind --tool=callgrind, see README)\n"
@@ -73,6 +75,10 @@ bool parseOptions(int argc, char** argv, Options* o) {
       o->compareFrames = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--compare-dump" && hasValue) {
       o->compareDump = argv[++i];
+    } else if (a == "--compare-driver" && hasValue) {
+      o->compareDriver = argv[++i];
+    } else if (a == "--render-frames" && hasValue) {
+      o->renderFramesDir = argv[++i];
     } else if (a == "--pass-profile" && hasValue) {
       o->passProfileFrames = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--callgrind" && hasValue) {

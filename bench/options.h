@@ -25,6 +25,11 @@ struct Options {
   int compareFrames = 8;
   std::string compareDump;  // folder for the pictures of the worst frame of each setting
 
+  // Driver A/B mode: this build on llvmpipe (A) and on the named Mesa driver (B), each side
+  // drawn by a child process given --render-frames.
+  std::string compareDriver;
+  std::string renderFramesDir;  // a child: draw the comparison's frames into this folder
+
   // Per-pass mode: every draw of `passProfileFrames` frames timed on its own.
   int passProfileFrames = 0;
 

@@ -23,6 +23,7 @@ void PictureDiff::add(const PictureDiff& other) {
   pixels += other.pixels;
   equal += other.equal;
   within += other.within;
+  far += other.far;
   maxLevels = std::max(maxLevels, other.maxLevels);
 }
 
@@ -30,6 +31,7 @@ PictureDiff comparePictures(const host::Image& a, const host::Image& b) {
   PictureDiff d;
   if (a.width != b.width || a.height != b.height || a.rgba.size() != b.rgba.size()) {
     d.pixels = 1;
+    d.far = 1;
     d.maxLevels = 255;
     return d;
   }
@@ -38,6 +40,7 @@ PictureDiff comparePictures(const host::Image& a, const host::Image& b) {
     ++d.pixels;
     if (levels == 0) ++d.equal;
     if (levels <= 1) ++d.within;
+    if (levels > PictureDiff::kFarLevels) ++d.far;
     d.maxLevels = std::max(d.maxLevels, levels);
   }
   return d;

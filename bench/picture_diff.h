@@ -11,11 +11,18 @@ struct PictureDiff {
   std::uint64_t pixels = 0;
   std::uint64_t equal = 0;   // all four channels the same
   std::uint64_t within = 0;  // no channel more than one level apart
+  std::uint64_t far = 0;     // a channel more than kFarLevels apart: a different picture there
   int maxLevels = 0;         // the largest difference of any channel, in levels
 
+  static constexpr int kFarLevels = 32;
+
   void add(const PictureDiff& other);
-  double withinShare() const { return pixels ? static_cast<double>(within) / static_cast<double>(pixels) : 1.0; }
-  double equalShare() const { return pixels ? static_cast<double>(equal) / static_cast<double>(pixels) : 1.0; }
+  double withinShare() const { return share(within); }
+  double equalShare() const { return share(equal); }
+  double farShare() const { return pixels ? static_cast<double>(far) / static_cast<double>(pixels) : 0.0; }
+
+ private:
+  double share(std::uint64_t n) const { return pixels ? static_cast<double>(n) / static_cast<double>(pixels) : 1.0; }
 };
 
 // Both images hold 8-bit values as floats (a read of an RGBA8 framebuffer); sizes must match.
