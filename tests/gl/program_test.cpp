@@ -11,6 +11,7 @@
 #include "kit/lazy_program.h"
 #include "kit/program.h"
 #include "kit/program_cache.h"
+#include "platform/platform.h"
 #include "stdout_capture.h"
 
 namespace {
@@ -27,6 +28,13 @@ std::string namedFragment(const char* name) {
          "\nin vec2 uv;\nout vec4 fragColor;\nvoid main() { fragColor = vec4(uv, 0.5, 1.0); }\n";
 }
 
+// Whether anyone still holds the program: released programs stay compiled in the cache for
+// later users until the unused ones of the context are dropped, which this does first.
+bool stillHeld(unsigned name) {
+  kit::program_cache::dropUnused(platform::currentGlContext());
+  return glIsProgram(name);
+}
+
 int errorLines(const std::string& out) {
   int n = 0;
   for (std::size_t p = out.find("Shader error: "); p != std::string::npos; p = out.find("Shader error: ", p + 1)) ++n;
@@ -38,6 +46,7 @@ class ProgramGl : public ::testing::Test {
   void SetUp() override {
     testenv::context();
     ASSERT_TRUE(kit::ensureGlLoaded());
+    kit::program_cache::dropUnused(platform::currentGlContext());  // what earlier tests left
   }
 };
 
@@ -51,11 +60,11 @@ TEST_F(ProgramGl, MoveAssignmentGivesBackTheProgramItReplaces) {
   replaced = std::move(kept);
   EXPECT_EQ(replaced.name(), keptName);
   EXPECT_FALSE(kept.valid());
-  EXPECT_FALSE(glIsProgram(replacedName)) << "the replaced program was its last user's";
+  EXPECT_FALSE(stillHeld(replacedName)) << "the replaced program was its last user's";
   EXPECT_EQ(kit::program_cache::size(), cached - 1);
 
   replaced.release();
-  EXPECT_FALSE(glIsProgram(keptName));
+  EXPECT_FALSE(stillHeld(keptName));
   EXPECT_EQ(kit::program_cache::size(), cached - 2);
 }
 
@@ -90,7 +99,7 @@ TEST_F(ProgramGl, LazyProgramIsBuiltOnFirstUseAndKeptUntilRelease) {
   EXPECT_EQ(lazy.program().name(), name);
   lazy.release();
   EXPECT_EQ(lazy.state(), kit::LazyProgram::State::Unmade);
-  EXPECT_FALSE(glIsProgram(name));
+  EXPECT_FALSE(stillHeld(name));
   EXPECT_TRUE(lazy.ready());
   lazy.release();
 }
@@ -116,7 +125,7 @@ TEST_F(ProgramGl, AbandonedLazyProgramIsDroppedAndNotBuiltAgainBeforeRelease) {
   ASSERT_TRUE(lazy.ready());
   const unsigned name = lazy.program().name();
   lazy.abandon();
-  EXPECT_FALSE(glIsProgram(name));
+  EXPECT_FALSE(stillHeld(name));
   EXPECT_EQ(lazy.state(), kit::LazyProgram::State::Failed);
   EXPECT_FALSE(lazy.ready());
   lazy.release();
