@@ -195,6 +195,11 @@ TEST_P(NodeweaveReferenceGl, DrawnFrameMatchesTheReference) {
   const ref::NodeweaveFrame expected =
       ref::renderNodeweave(src, c.width, c.height, static_cast<float>(kHostTime), c.p);
   const ref::FrameComparison r = ref::compareNetworkFrames(toRef(actual), expected);
+  // The figures, for --gtest_output=xml: how close the driver comes to the formulas.
+  RecordProperty("quiet_match_share", std::to_string(r.quietMatchShare));
+  RecordProperty("network_share", std::to_string(r.actualNetworkShare));
+  RecordProperty("reference_network_share", std::to_string(r.expectedNetworkShare));
+  RecordProperty("gross_diff_share", std::to_string(r.grossDiffShare));
   // A comparison that passes only because nothing was drawn proves nothing.
   EXPECT_GT(r.expectedNetworkShare, 0.005);
   EXPECT_TRUE(r.ok()) << c.name << ":\n" << r.failures;
