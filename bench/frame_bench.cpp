@@ -198,6 +198,11 @@ void printBudgets(const std::map<std::pair<int, int>, SizeFigures>& all, const b
                 inst.second.programNames, inst.second.livePrograms);
     std::printf("  second / first instance: %.4f   (budget < 0.1 and no program compiled)%s\n", r,
                 r < 0.1 && inst.second.programNames == 0 ? "" : "  MISSED");
+    const double again = inst.first.ms > 0 ? inst.again.ms / inst.first.ms : 0.0;
+    std::printf("  an instance after the last one went: %.3f ms (%d names, %d programs), %.4f of the first"
+                "   (budget < 0.1 and no program compiled)%s\n",
+                inst.again.ms, inst.again.programNames, inst.again.livePrograms, again,
+                again < 0.1 && inst.again.programNames == 0 ? "" : "  MISSED");
   }
 }
 

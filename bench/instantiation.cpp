@@ -46,8 +46,10 @@ bool measureInstantiation(const std::string& pluginPath, const host::HostFramebu
   void* second = first ? instantiate(*lib, out, &figures->second) : nullptr;
   if (second) lib->call(ffgl::FF_DEINSTANTIATE_GL, 0u, second);
   if (first) lib->call(ffgl::FF_DEINSTANTIATE_GL, 0u, first);
-  if (!second && error) *error = "instantiation failed";
-  return second != nullptr;
+  void* again = second ? instantiate(*lib, out, &figures->again) : nullptr;
+  if (again) lib->call(ffgl::FF_DEINSTANTIATE_GL, 0u, again);
+  if (!again && error) *error = "instantiation failed";
+  return again != nullptr;
 }
 
 }  // namespace bench

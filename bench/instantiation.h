@@ -1,6 +1,7 @@
 #pragma once
 // What instantiating costs: the first instance of a freshly loaded library on a context
-// against a second one on the same context, which should find its programs in the cache.
+// against a second one on the same context, which should find its programs in the cache,
+// and against one made after both went (an effect taken off and put back), which should too.
 #include <string>
 
 #include "host/host_gl.h"
@@ -15,10 +16,11 @@ struct InstanceCost {
 };
 
 struct InstantiationFigures {
-  InstanceCost first, second;
+  InstanceCost first, second, again;
 };
 
-// Loads a fresh copy of the plug-in at `pluginPath`, instantiates twice on `out`, releases both.
+// Loads a fresh copy of the plug-in at `pluginPath`, instantiates twice on `out`, releases
+// both, then instantiates and releases once more.
 bool measureInstantiation(const std::string& pluginPath, const host::HostFramebuffer& out,
                           InstantiationFigures* figures, std::string* error);
 
