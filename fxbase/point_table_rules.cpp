@@ -27,6 +27,7 @@ PointTableLayout pointTableLayout(float resolutionW, float resolutionH, float ce
   if (!std::isfinite(pitch) || !(pitch > 0.0) || !std::isfinite(aspect)) return layout;
   coverAxis(aspect, pitch, &layout.width, &layout.originX);
   coverAxis(1.0, pitch, &layout.height, &layout.originY);
+  layout.width = static_cast<int>(std::min<long>(layout.width, std::max<long>(1, kMaxPointTableTexels / layout.height)));
   return layout;
 }
 

@@ -7,8 +7,12 @@ namespace fx {
 // the inertia stage's largest displacement (0.02 of the picture per unit of Inertia, which
 // goes up to 2).
 constexpr double kPointTableReach = 0.05;
-// Texels per side at most (a pitch far below any sensible cell size asks for more).
+// Texels per side at most, and in all: 32 MiB of RGBA32F, a full row of 8192 texels up to
+// 256 rows high. Pitches within an effect's range fit (a 40 : 1 strip at a 6-pixel pitch
+// takes 7,926 x 204); a pitch far below any sensible cell size would ask for gigabytes, and
+// then finds the cells past the table's edge clamped to it.
 constexpr int kMaxPointTableSide = 8192;
+constexpr long kMaxPointTableTexels = 1L << 21;
 
 struct PointTableLayout {
   int width = 1, height = 1;     // texels

@@ -36,7 +36,8 @@ void expectCovers(const LayoutCase& c) {
 
 TEST(PointTableLayout, CoversEveryCellThePassCanReach) {
   for (const LayoutCase& c : {LayoutCase{1920, 1080, 14}, LayoutCase{1280, 720, 6}, LayoutCase{1080, 1920, 60},
-                              LayoutCase{4000, 100, 6}, LayoutCase{16, 16, 13.3f}, LayoutCase{3840, 2160, 37.5f}}) {
+                              LayoutCase{4000, 100, 6}, LayoutCase{8000, 200, 6}, LayoutCase{16, 16, 13.3f},
+                              LayoutCase{3840, 2160, 37.5f}}) {
     expectCovers(c);
   }
 }
@@ -61,9 +62,13 @@ TEST(PointTableLayout, UnusablePitchGetsOneTexelAndTinyOnesAreCapped) {
     const fx::PointTableLayout t = fx::pointTableLayout(1920, 1080, cell, 1080);
     EXPECT_EQ(t, fx::PointTableLayout{}) << "cell " << cell;
   }
-  const fx::PointTableLayout tiny = fx::pointTableLayout(1920, 1080, 1e-6f, 1080);
-  EXPECT_EQ(tiny.width, fx::kMaxPointTableSide);
-  EXPECT_EQ(tiny.height, fx::kMaxPointTableSide);
+  // A host's hostile pitch must not cost gigabytes: the table stays within its texel budget.
+  for (float cell : {1e-6f, 0.05f, 1.0f}) {
+    const fx::PointTableLayout tiny = fx::pointTableLayout(1920, 1080, cell, 1080);
+    EXPECT_LE(tiny.height, fx::kMaxPointTableSide) << "cell " << cell;
+    EXPECT_LE(static_cast<long>(tiny.width) * tiny.height, fx::kMaxPointTableTexels) << "cell " << cell;
+  }
+  EXPECT_EQ(fx::pointTableLayout(1920, 1080, 1e-6f, 1080).height, fx::kMaxPointTableSide);
 }
 
 }  // namespace
