@@ -32,6 +32,7 @@ bool checkCombination(const RenderOptions& o, std::string* error) {
   if (o.frames < 1) return fail("--frames must be at least 1");
   if (o.fps <= 0) return fail("--fps must be above 0");
   if (o.warmup < 0) return fail("--warmup cannot be negative");
+  if (o.cutoutFrames < 0) return fail("--cutout-frames cannot be negative");
   if (!checkInputOptions(o.source, error)) return false;
   if (!o.output.empty() && isPngPath(o.output)) {
     std::string ignored;
@@ -71,6 +72,7 @@ bool parseArguments(int argc, const char* const* argv, RenderOptions& o, std::st
         return true;
       });
   cli.option("--warmup", whole(o.warmup));
+  cli.option("--cutout-frames", whole(o.cutoutFrames));
   cli.flag("--wall-clock", o.wallClock);
   cli.flag("--list-params", o.listParams);
   cli.flag("-q,--quiet", o.quiet);
@@ -92,6 +94,8 @@ input (fitted into the output size, never stretched):
                           (the --input file or the --background colour) during the first
                           two thirds of the frames, then stops
   --cutout-height SHARE   its height as a share of the frame height (default 0.75)
+  --cutout-frames N       frames of the slide, so the cut-out moves for two thirds of N
+                          frames (default: the frames rendered, or a sheet's warm-up + 1)
   --seek SECONDS          start position inside an input video
 
 parameters (by name or display name; option labels or indices for option parameters):

@@ -26,6 +26,7 @@ struct RenderOptions {
   std::string sheet;       // contact sheet PNG
   std::vector<VariedParam> vary;
   int warmup = 8;
+  int cutoutFrames = 0;    // frames of the cut-out's slide; 0: the frames rendered
   bool wallClock = false;  // keep the plug-in's wall clock instead of the host time
   bool listParams = false;
   bool quiet = false;

@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  const int cutoutFrames = o.sheet.empty() ? o.frames : o.warmup + 1;
+  const int renderedFrames = o.sheet.empty() ? o.frames : o.warmup + 1;
+  const int cutoutFrames = o.cutoutFrames > 0 ? o.cutoutFrames : renderedFrames;
   auto source = tool::openInput(o.source, {o.width, o.height, o.fps, cutoutFrames}, &error);
   if (!source) return fail(error);
 
