@@ -187,7 +187,7 @@ int renderSheet(const PluginSession& session, const RenderOptions& o, const Sett
     fail(error);
     return 1;
   }
-  ContactSheet sheet(*font, title, axes, o.width, o.height);
+  ContactSheet sheet(*font, title, axes, o.width, o.height, o.columns);
 
   auto fb = host::HostFramebuffer::create(o.width, o.height);
   auto input = host::InputTexture::create(frames.front(), o.width, o.height);

@@ -29,6 +29,8 @@ bool checkCombination(const RenderOptions& o, std::string* error) {
   if (!o.sheet.empty() && o.vary.empty()) return fail("a contact sheet needs at least one --vary");
   if (o.vary.size() > 3) return fail("at most three parameters can be varied on a sheet");
   if (!o.vary.empty() && o.sheet.empty()) return fail("--vary only makes sense with --sheet");
+  if (o.columns < 0) return fail("--columns cannot be negative");
+  if (o.columns > 0 && o.vary.size() != 1) return fail("--columns wraps a sheet with exactly one --vary");
   if (o.frames < 1) return fail("--frames must be at least 1");
   if (o.fps <= 0) return fail("--fps must be above 0");
   if (o.warmup < 0) return fail("--warmup cannot be negative");
@@ -71,6 +73,7 @@ bool parseArguments(int argc, const char* const* argv, RenderOptions& o, std::st
         o.vary.push_back(p);
         return true;
       });
+  cli.option("--columns", whole(o.columns));
   cli.option("--warmup", whole(o.warmup));
   cli.option("--cutout-frames", whole(o.cutoutFrames));
   cli.flag("--wall-clock", o.wallClock);
@@ -119,6 +122,7 @@ output:
                           combination of the varied values, each after the warm-up frames
   --vary NAME=V1,V2,...   a varied parameter: the first gives rows, the second columns,
                           the third sub-columns (at most three)
+  --columns N             with one --vary: wrap its values into rows of N cells
   --warmup N              frames rendered before each sheet cell is taken (default 8)
 
 other:

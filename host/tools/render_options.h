@@ -25,6 +25,7 @@ struct RenderOptions {
   std::string output;      // PNG pattern or video file
   std::string sheet;       // contact sheet PNG
   std::vector<VariedParam> vary;
+  int columns = 0;         // cells in a row of a sheet with one varied parameter; 0: all
   int warmup = 8;
   int cutoutFrames = 0;    // frames of the cut-out's slide; 0: the frames rendered
   bool wallClock = false;  // keep the plug-in's wall clock instead of the host time
