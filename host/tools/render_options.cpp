@@ -22,6 +22,7 @@ bool checkCombination(const RenderOptions& o, std::string* error) {
     if (error) *error = message;
     return false;
   };
+  if (o.tsv && !o.listParams) return fail("--tsv only makes sense with --list-params");
   if (o.listParams || o.help) return true;
   if (o.output.empty() && o.sheet.empty()) return fail("nothing to write: give --output or --sheet");
   if (!o.output.empty() && !o.sheet.empty()) return fail("give either --output or --sheet, not both");
@@ -78,6 +79,7 @@ bool parseArguments(int argc, const char* const* argv, RenderOptions& o, std::st
   cli.option("--cutout-frames", whole(o.cutoutFrames));
   cli.flag("--wall-clock", o.wallClock);
   cli.flag("--list-params", o.listParams);
+  cli.flag("--tsv", o.tsv);
   cli.flag("-q,--quiet", o.quiet);
   cli.flag("-h,--help", o.help);
   return cli.parse(argc, argv, error) && checkCombination(o, error);
@@ -106,6 +108,8 @@ parameters (by name or display name; option labels or indices for option paramet
   --preset FILE           a preset saved by tarnfx-live (JSON, values by parameter name),
                           applied before the --set values
   --list-params           print the plug-in's parameters and exit
+  --tsv                   with --list-params: one tab-separated line per parameter (index,
+                          name, shown name, range or option labels, default) for scripts
 
 timing and size:
   --size WxH              output size (default 1280x720)

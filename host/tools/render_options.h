@@ -30,6 +30,7 @@ struct RenderOptions {
   int cutoutFrames = 0;    // frames of the cut-out's slide; 0: the frames rendered
   bool wallClock = false;  // keep the plug-in's wall clock instead of the host time
   bool listParams = false;
+  bool tsv = false;        // the parameter list as tab-separated columns
   bool quiet = false;
   bool help = false;
 };

@@ -42,7 +42,9 @@ int main(int argc, char** argv) {
   tool::PluginSession session;
   if (!tool::PluginSession::open(pluginPath, session, &error)) return fail(error);
   if (o.listParams) {
-    for (const host::ParamInfo& p : session.params) std::printf("%s\n", tool::describe(p).c_str());
+    for (const host::ParamInfo& p : session.params) {
+      std::printf("%s\n", (o.tsv ? tool::tableRow(p) : tool::describe(p)).c_str());
+    }
     return 0;
   }
 
