@@ -184,7 +184,7 @@ bool LiveSession::drawFrame() {
 void LiveSession::showOutput() {
   int w = 0, h = 0;
   window_.framebufferSize(w, h);
-  const Box shown = fitCentred(outputArea(w, h, panelPixels()), outW_, outH_);
+  const tool::Rect shown = shownOutput(w, h, panelPixels(), outW_, outH_);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);

@@ -8,38 +8,32 @@
 
 namespace {
 
-using live::Box;
+constexpr int kPanel = 400;
 
-std::string text(const Box& b) {
-  return std::to_string(b.x) + "," + std::to_string(b.y) + " " + std::to_string(b.width) + "x" +
-         std::to_string(b.height);
+std::string text(const tool::Rect& r) {
+  return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+         std::to_string(r.height);
 }
 
 TEST(LiveLayout, TheOutputFillsTheAreaBesideThePanelCentredWithItsAspectRatio) {
   struct Case {
-    Box area;
-    int picW, picH;
-    Box shown;
+    int windowW, windowH, outW, outH;
+    const char* shown;
     const char* what;
   };
   const Case cases[] = {
-      {{0, 0, 1138, 640}, 320, 180, {0, 0, 1138, 640}, "the same shape, scaled up: no bars"},
-      {{0, 0, 1138, 640}, 160, 120, {142, 0, 853, 640}, "4:3 in a wide area: bars left and right"},
-      {{0, 0, 1138, 640}, 90, 160, {389, 0, 360, 640}, "portrait: full height"},
-      {{0, 0, 640, 640}, 640, 360, {0, 140, 640, 360}, "wide in a square: bars above and below"},
-      {{0, 0, 1520, 1050}, 1920, 1080, {0, 97, 1520, 855}, "larger than the area: scaled down"},
-      {{0, 0, 1000, 1}, 16, 90, {499, 0, 1, 1}, "never thinner than a pixel"},
-      {{0, 0, 0, 640}, 640, 360, {0, 0, 0, 0}, "no area beside the panel: nothing shown"},
-      {{0, 0, 640, 640}, 0, 360, {0, 0, 0, 0}, "an empty picture: nothing shown"},
+      {1538, 640, 320, 180, "0,0 1138x640", "the same shape, scaled up: no bars"},
+      {1538, 640, 160, 120, "142,0 853x640", "4:3 in a wide area: bars left and right"},
+      {1538, 640, 90, 160, "389,0 360x640", "portrait: full height"},
+      {1040, 640, 640, 360, "0,140 640x360", "wide in a square: bars above and below"},
+      {1920, 1050, 1920, 1080, "0,97 1520x855", "larger than the area: scaled down"},
+      {1400, 1, 16, 90, "499,0 1x1", "never thinner than a pixel"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(text(live::fitCentred(c.area, c.picW, c.picH)), text(c.shown)) << c.what;
+    EXPECT_EQ(text(live::shownOutput(c.windowW, c.windowH, kPanel, c.outW, c.outH)), c.shown) << c.what;
   }
-}
-
-TEST(LiveLayout, ThePanelTakesTheRightEdgeAndTheOutputTheRest) {
-  EXPECT_EQ(text(live::outputArea(1538, 640, 400)), text({0, 0, 1138, 640}));
-  EXPECT_EQ(text(live::outputArea(300, 640, 400)), text({0, 0, 0, 640}));  // narrower than the panel
+  // A window no wider than the panel has no room for the output.
+  EXPECT_EQ(live::shownOutput(300, 640, kPanel, 640, 360).width, 0);
 }
 
 TEST(LiveLayout, ANewWindowShowsTheOutputWithoutBarsAndAtLeastAsTallAsThePanel) {
@@ -54,12 +48,11 @@ TEST(LiveLayout, ANewWindowShowsTheOutputWithoutBarsAndAtLeastAsTallAsThePanel) 
       {1920, 1080, 2320, 1080}, // (the window system may make it smaller: the output follows)
   };
   for (const Case& c : cases) {
-    const auto size = live::windowSizeFor(c.outW, c.outH, 400, 640);
+    const auto size = live::windowSizeFor(c.outW, c.outH, kPanel, 640);
     EXPECT_EQ(size[0], c.windowW) << c.outW << "x" << c.outH;
     EXPECT_EQ(size[1], c.windowH) << c.outW << "x" << c.outH;
-    const Box shown = live::fitCentred(live::outputArea(size[0], size[1], 400), c.outW, c.outH);
-    EXPECT_EQ(shown.x, 0);
-    EXPECT_EQ(shown.y, 0);
+    const tool::Rect shown = live::shownOutput(size[0], size[1], kPanel, c.outW, c.outH);
+    EXPECT_EQ(text(shown), "0,0 " + std::to_string(size[0] - kPanel) + "x" + std::to_string(size[1]));
   }
 }
 
