@@ -32,6 +32,10 @@ bool checkCombination(const RenderOptions& o, std::string* error) {
   if (!o.vary.empty() && o.sheet.empty()) return fail("--vary only makes sense with --sheet");
   if (o.columns < 0) return fail("--columns cannot be negative");
   if (o.columns > 0 && o.vary.size() != 1) return fail("--columns wraps a sheet with exactly one --vary");
+  if (o.crop.width > 0 && o.sheet.empty()) return fail("--crop cuts the cells of a --sheet");
+  if (o.crop.x + o.crop.width > o.width || o.crop.y + o.crop.height > o.height) {
+    return fail("--crop reaches outside the --size of the render");
+  }
   if (o.frames < 1) return fail("--frames must be at least 1");
   if (o.fps <= 0) return fail("--fps must be above 0");
   if (o.warmup < 0) return fail("--warmup cannot be negative");
@@ -75,6 +79,9 @@ bool parseArguments(int argc, const char* const* argv, RenderOptions& o, std::st
         return true;
       });
   cli.option("--columns", whole(o.columns));
+  cli.option("--crop", [&o](const std::string& v) {
+    return parseRegion(v, o.crop.width, o.crop.height, o.crop.x, o.crop.y);
+  });
   cli.option("--warmup", whole(o.warmup));
   cli.option("--cutout-frames", whole(o.cutoutFrames));
   cli.flag("--wall-clock", o.wallClock);
@@ -127,6 +134,8 @@ output:
   --vary NAME=V1,V2,...   a varied parameter: the first gives rows, the second columns,
                           the third sub-columns (at most three)
   --columns N             with one --vary: wrap its values into rows of N cells
+  --crop WxH+X+Y          each cell shows only this part of the render (X, Y from its top-left
+                          corner): fine detail of a large render at its own pixel size
   --warmup N              frames rendered before each sheet cell is taken (default 8)
 
 other:

@@ -1,5 +1,6 @@
 // Where a contact sheet puts its cells: with one varied parameter in a single row or wrapped
-// into rows, each cell whole and in reading order, with its label above it and nothing over it.
+// into rows, each cell whole and in reading order, with its label above it and nothing over it;
+// and the part of a render that a cropped cell shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "host/tools/command_line.h"
 #include "host/tools/contact_sheet.h"
+#include "host/tools/letterbox.h"
 
 namespace {
 
@@ -85,6 +88,31 @@ TEST(ContactSheet, OneVariedParameterWrapsIntoRowsInReadingOrderWithEachLabelAbo
       }
       EXPECT_TRUE(inkIn(sheet, f.left, std::max(0, f.top - 18), kCellW, 18)) << "no label above cell " << i;
     }
+  }
+}
+
+TEST(ContactSheet, ACropIsCountedFromTheRendersTopLeftCorner) {
+  // Each pixel holds its own column and row from the top: (x / 10, y / 10).
+  host::Image render = host::Image::filled(8, 6, 0, 0, 0, 1);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) {
+      render.at(x, y)[0] = static_cast<float>(x) / 10.0f;
+      render.at(x, y)[1] = static_cast<float>(5 - y) / 10.0f;
+    }
+  int w = 0, h = 0, x = 0, y = 0;
+  ASSERT_TRUE(tool::parseRegion("3x2+4+1", w, h, x, y));
+  const host::Image cut = tool::cropped(render, {x, y, w, h});
+  ASSERT_EQ(cut.width, 3);
+  ASSERT_EQ(cut.height, 2);
+  EXPECT_FLOAT_EQ(cut.at(0, 1)[0], 0.4f);  // top-left of the cut: column 4, row 1 from the top
+  EXPECT_FLOAT_EQ(cut.at(0, 1)[1], 0.1f);
+  EXPECT_FLOAT_EQ(cut.at(2, 0)[0], 0.6f);  // bottom-right: column 6, row 2
+  EXPECT_FLOAT_EQ(cut.at(2, 0)[1], 0.2f);
+  // A region reaching past the render is cut to it.
+  EXPECT_EQ(tool::cropped(render, {6, 5, 4, 4}).width, 2);
+  EXPECT_EQ(tool::cropped(render, {6, 5, 4, 4}).height, 1);
+  for (const char* bad : {"3x2", "3x2+4", "3x2+-1+0", "0x2+1+1", "3x2+a+1", "3x2+1+1+1"}) {
+    EXPECT_FALSE(tool::parseRegion(bad, w, h, x, y)) << bad;
   }
 }
 
