@@ -1,7 +1,8 @@
 # End-to-end runs of tarnfx-live, each on an X display of its own (tests/tools/with_xvfb; Mesa
 # llvmpipe through GLX). One script drives the window as a user would, with the GL state
 # contract checked around every plug-in call; its screenshots are compared with the same frames
-# drawn by tarnfx-render, and its presets, recording and panel click are checked. The failures
+# drawn by tarnfx-render, and its presets, recording, panel click and the place of the scaled
+# output in the window are checked. The failures
 # a user meets first end with a message, never a window left hanging. About half a minute in all.
 find_program(XVFB_EXECUTABLE Xvfb REQUIRED)
 find_program(FFPROBE_EXECUTABLE ffprobe REQUIRED)
@@ -38,7 +39,7 @@ set(in "-i|${LIVE_INPUT}")
 live_host_case(script success
   "${in}|--size|320x180|--fps|10|--set|Cell=40|--check-state|--script|${LIVE_DIR}/script.txt"
   -DCHECKER=$<TARGET_FILE:render_tool_png>
-  "-DCHECKS=white.png:320:180|preset.png:320:180|clicked.png:320:180|small.png:160:90|window.png:560:640"
+  "-DCHECKS=white.png:320:180|preset.png:320:180|clicked.png:320:180|small.png:160:120|window.png:1538:640"
   "-DNO_MESSAGE=GL state")
 set_tests_properties(live_host_script PROPERTIES FIXTURES_SETUP live_host_run)
 
@@ -55,7 +56,7 @@ set(frames "${in}|--size|320x180|--fps|10|--frames|6")
 live_host_compare(white white.png "${frames}|--set|Cell=40|--set|Mode=White")
 live_host_compare(preset preset.png "${frames}|--preset|${LIVE_PRESET}|--start|0.6")
 
-foreach(check IN ITEMS presets click recording)
+foreach(check IN ITEMS presets click recording placement)
   add_test(NAME live_host_${check}
     COMMAND ${CMAKE_COMMAND} -DCHECK=${check} -DDIR=${LIVE_DIR}/script -DPRESET=${LIVE_PRESET}
             -DFRAMES=$<TARGET_FILE:live_host_frames> -DFFPROBE=${FFPROBE_EXECUTABLE}

@@ -49,6 +49,10 @@ render_tool_case(not_a_number failure "${in}|${small}|--set|Cell=wide|-o|f_%d.pn
 render_tool_case(out_of_range failure "${in}|${small}|--set|Cell=500|-o|f_%d.png" "Cell: outside its range 6 to 60")
 render_tool_case(unknown_label failure "${in}|${small}|--set|Mode=Neon|-o|f_%d.png" "bad value \"Neon\" for Mode: expected one of \"Overlay\", \"White\"")
 render_tool_case(unknown_varied_label failure "${in}|--size|80x46|--sheet|s.png|--vary|Scope=Body" "bad value \"Body\" for Scope")
+render_tool_case(columns_need_one_vary failure "${in}|--size|80x46|--sheet|s.png|--columns|2|--vary|Mode=Overlay,White|--vary|Cell=30,60"
+  "--columns wraps a sheet with exactly one --vary")
+render_tool_case(crop_outside failure "${in}|--size|80x46|--crop|40x40+50+10|--sheet|s.png|--vary|Mode=Overlay,White"
+  "--crop reaches outside the --size of the render")
 render_tool_case(pattern_needed failure "${in}|${small}|-o|single.png" "frame number in the file name")
 render_tool_case(bad_size failure "${in}|--size|wide|-o|f.png" "bad value \"wide\" for --size")
 

@@ -6,7 +6,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 find_package(Threads REQUIRED)
 
-set(TARNFX_LIVE_CORE_SOURCES beat_clock.cpp param_model.cpp script.cpp)
+set(TARNFX_LIVE_CORE_SOURCES beat_clock.cpp layout.cpp param_model.cpp script.cpp)
 list(TRANSFORM TARNFX_LIVE_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 # The parts without GL or a window, which the tool tests link directly.
 add_library(tarnfx_live_core STATIC ${TARNFX_LIVE_CORE_SOURCES})

@@ -4,11 +4,13 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 
 #include "host/image_io.h"
+#include "host/live/layout.h"
 #include "host/tools/command_line.h"
 #include "host/tools/param_values.h"
 #include "host/tools/preset.h"
@@ -68,6 +70,7 @@ int LiveSession::run() {
     handleKeys();
     if (quit_ || !drawFrame()) break;
     ++frames_;
+    showOutput();
     if (shotWanted_) saveImage(readOutput(), shotPath(".png"));
     shotWanted_ = false;
     updateFigures();
@@ -99,6 +102,7 @@ void LiveSession::printSummary() const {
 
 bool LiveSession::instantiate() {
   timer_.create();
+  output_ = host::HostFramebuffer::create(outW_, outH_);
   instance_ = host::PluginInstance::create(*plugin_.library, outputTarget());
   if (!instance_) {
     report("the plug-in failed to instantiate (code 18)");
@@ -119,6 +123,7 @@ void LiveSession::shutDown() {
     instance_.reset();
   }
   texture_.release();
+  output_.release();
   timer_.release();
   gui_.release();
 }
@@ -128,12 +133,7 @@ double LiveSession::clockNow() const {
   return secondsBetween(start_, std::chrono::steady_clock::now());
 }
 
-host::DrawTarget LiveSession::outputTarget() const {
-  // The output sits in the window's top-left corner; GL counts rows from the bottom.
-  int w = 0, h = 0;
-  window_.framebufferSize(w, h);
-  return {0, 0, std::max(0, h - outH_), outW_, outH_};
-}
+host::DrawTarget LiveSession::outputTarget() const { return output_.target(); }
 
 bool LiveSession::drawFrame() {
   hostTime_ = clockNow();
@@ -181,6 +181,23 @@ bool LiveSession::drawFrame() {
   return true;
 }
 
+void LiveSession::showOutput() {
+  int w = 0, h = 0;
+  window_.framebufferSize(w, h);
+  const tool::Rect shown = shownOutput(w, h, panelPixels(), outW_, outH_);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, output_.fbo);
+  glBlitFramebuffer(0, 0, outW_, outH_, shown.x, shown.y, shown.x + shown.width, shown.y + shown.height,
+                    GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+int LiveSession::panelPixels() const {
+  return static_cast<int>(std::lround(static_cast<float>(Panel::kWidth) * window_.pixelScale()));
+}
+
 void LiveSession::sendChanges(double seconds) {
   const auto changes = model_.takeChanges();
   for (const auto& [index, value] : changes) {
@@ -213,8 +230,11 @@ void LiveSession::updateFigures() {
 }
 
 void LiveSession::drawPanel() {
+  // The panel is placed in window units, which a screen that doubles pixels makes half the
+  // framebuffer's.
   int w = 0, h = 0;
   window_.framebufferSize(w, h);
+  const float scale = window_.pixelScale();
   gui_.newFrame(mouse_);
   PanelView view;
   view.pluginName = plugin_.pluginName;
@@ -225,7 +245,8 @@ void LiveSession::drawPanel() {
   view.passTimes = &passTimes_;
   view.recording = recorder_ != nullptr;
   view.status = status_;
-  const PanelActions actions = panel_.draw(view, model_, beat_, static_cast<float>(outW_), static_cast<float>(h));
+  const float left = static_cast<float>(w) / scale - static_cast<float>(Panel::kWidth);
+  const PanelActions actions = panel_.draw(view, model_, beat_, left, static_cast<float>(h) / scale);
   gui_.render();
   // A scripted click: pressed for one frame, released in the next, then the real mouse again.
   if (mouse_ && mouse_->down) {
@@ -427,12 +448,11 @@ void LiveSession::setOutputSize(int w, int h) {
   }
   outW_ = w;
   outH_ = h;
-  window_.resize(w + Panel::kWidth, std::max(h, Panel::kMinHeight));
+  output_.release();
+  output_ = host::HostFramebuffer::create(w, h);
   panel_.showSizes(outW_, outH_, inW_, inH_);
-  // Code 23 carries the new viewport; the window follows when the window system has resized it.
-  host::DrawTarget target = outputTarget();
-  target.y = std::max(0, std::max(h, Panel::kMinHeight) - h);
-  if (instance_->resize(target) != ffgl::FF_SUCCESS) report("the plug-in refused the new size (code 23)");
+  // The window keeps its size: the new output is scaled into the same room.
+  if (instance_->resize(outputTarget()) != ffgl::FF_SUCCESS) report("the plug-in refused the new size (code 23)");
 }
 
 bool LiveSession::setInputSize(int w, int h) {

@@ -1,7 +1,8 @@
 #pragma once
-// The live host at work: each frame the plug-in draws into the window's own framebuffer
-// (HostFBO 0) as real hosts call it (changed values through code 8, time 20, beat 38, then
-// 17), beside the panel; scripts, keys and the panel's buttons act between frames.
+// The live host at work: each frame the plug-in draws into the host's output framebuffer at
+// the output size as real hosts call it (changed values through code 8, time 20, beat 38,
+// then 17); the window shows that output scaled into the room beside the panel. Scripts,
+// keys and the panel's buttons act between frames.
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -44,6 +45,9 @@ class LiveSession {
   double clockNow() const;
   host::DrawTarget outputTarget() const;
   bool drawFrame();
+  // The output, scaled to fit beside the panel and centred, over black.
+  void showOutput();
+  int panelPixels() const;
   void sendChanges(double seconds);
   void updateFigures();
   void drawPanel();
@@ -78,6 +82,7 @@ class LiveSession {
   Panel panel_;
   GpuTimer timer_;
   std::unique_ptr<host::PluginInstance> instance_;
+  host::HostFramebuffer output_;
   host::InputTexture texture_;
   std::unique_ptr<Recorder> recorder_;
 

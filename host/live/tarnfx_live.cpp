@@ -7,6 +7,7 @@
 
 #include "host/gl_context.h"
 #include "host/live/gui.h"
+#include "host/live/layout.h"
 #include "host/live/live_input.h"
 #include "host/live/live_options.h"
 #include "host/live/live_session.h"
@@ -76,8 +77,8 @@ int main(int argc, char** argv) {
   auto input = live::LiveInput::open(o, live::inputWidth(o), live::inputHeight(o), live::inputRate(o), &error);
   if (!input) return fail(error);
 
-  auto window = live::Window::open("tarnfx-live: " + plugin.pluginName, o.width + live::Panel::kWidth,
-                                   std::max(o.height, live::Panel::kMinHeight), &error);
+  const auto size = live::windowSizeFor(o.width, o.height, live::Panel::kWidth, live::Panel::kMinHeight);
+  auto window = live::Window::open("tarnfx-live: " + plugin.pluginName, size[0], size[1], &error);
   if (!window) return fail(error);
   if (!host::loadHostGl(&error)) return fail(error);
   auto gui = live::Gui::create(window->handle(), &error);

@@ -2,6 +2,8 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
+
 namespace live {
 
 namespace {
@@ -25,7 +27,12 @@ std::unique_ptr<Window> Window::open(const std::string& title, int w, int h, std
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
   glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-  glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);  // the window follows the output size
+  glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);  // the output is scaled to whatever room it gets
+  if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
+    int x = 0, y = 0, workW = 0, workH = 0;
+    glfwGetMonitorWorkarea(monitor, &x, &y, &workW, &workH);
+    if (workW > 0 && workH > 0) w = std::min(w, workW), h = std::min(h, workH);
+  }
   std::unique_ptr<Window> window(new Window());
   window->window_ = glfwCreateWindow(w, h, title.c_str(), nullptr, nullptr);
   if (!window->window_) {
@@ -53,7 +60,12 @@ bool Window::closeRequested() const { return glfwWindowShouldClose(window_) != 0
 
 void Window::framebufferSize(int& w, int& h) const { glfwGetFramebufferSize(window_, &w, &h); }
 
-void Window::resize(int w, int h) { glfwSetWindowSize(window_, w, h); }
+float Window::pixelScale() const {
+  int windowW = 0, windowH = 0, pixelsW = 0, pixelsH = 0;
+  glfwGetWindowSize(window_, &windowW, &windowH);
+  glfwGetFramebufferSize(window_, &pixelsW, &pixelsH);
+  return windowW > 0 && pixelsW > 0 ? static_cast<float>(pixelsW) / static_cast<float>(windowW) : 1.0f;
+}
 
 void Window::swapBuffers() { glfwSwapBuffers(window_); }
 

@@ -10,8 +10,9 @@ namespace live {
 
 class Window {
  public:
-  // Opens a window of w x h and makes its context current. Null with *error set when there
-  // is no display or no 4.1 core context.
+  // Opens a window of w x h, no larger than the screen's work area, and makes its context
+  // current. Null with *error set when there is no display or no 4.1 core context. The user
+  // may resize it.
   static std::unique_ptr<Window> open(const std::string& title, int w, int h, std::string* error);
   ~Window();  // closes the window and GLFW with it
   Window(const Window&) = delete;
@@ -20,7 +21,8 @@ class Window {
   GLFWwindow* handle() const { return window_; }
   bool closeRequested() const;
   void framebufferSize(int& w, int& h) const;
-  void resize(int w, int h);
+  // Framebuffer pixels per window unit (2 on a screen that doubles them, else 1).
+  float pixelScale() const;
   void swapBuffers();
   // Handles the window system's events; the keys pressed meanwhile (GLFW key codes) are kept
   // for takeKeys().

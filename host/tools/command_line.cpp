@@ -116,6 +116,19 @@ bool parseSize(const std::string& text, int& w, int& h) {
   return true;
 }
 
+bool parseRegion(const std::string& text, int& w, int& h, int& x, int& y) {
+  const std::size_t plus = text.find('+');
+  const std::size_t second = plus == std::string::npos ? plus : text.find('+', plus + 1);
+  int width = 0, height = 0, left = 0, top = 0;
+  if (second == std::string::npos || !parseSize(text.substr(0, plus), width, height) ||
+      !parseInt(text.substr(plus + 1, second - plus - 1), left) || !parseInt(text.substr(second + 1), top) ||
+      left < 0 || top < 0) {
+    return false;
+  }
+  w = width, h = height, x = left, y = top;
+  return true;
+}
+
 bool validSize(int w, int h) { return w > 0 && h > 0 && w <= kLargestSide && h <= kLargestSide; }
 
 }  // namespace tool

@@ -38,6 +38,8 @@ bool parseDouble(const std::string& text, double& out);
 bool parseInt(const std::string& text, int& out);
 // "WxH" with both sides from 1 to 16384 (validSize).
 bool parseSize(const std::string& text, int& w, int& h);
+// "WxH+X+Y": a size as parseSize takes it and a corner at X, Y (0 or more).
+bool parseRegion(const std::string& text, int& w, int& h, int& x, int& y);
 bool validSize(int w, int h);
 
 }  // namespace tool

@@ -34,11 +34,13 @@ std::string ContactSheet::fitted(const std::string& text, int width) const {
 }
 
 ContactSheet::ContactSheet(const Font& font, const std::string& title,
-                           const std::vector<std::vector<std::string>>& axes, int cellW, int cellH)
+                           const std::vector<std::vector<std::string>>& axes, int cellW, int cellH, int wrap)
     : font_(font), axes_(axes), cellW_(cellW), cellH_(cellH) {
   const std::size_t k = axes_.size();
   if (k == 1) {
-    columns_ = static_cast<int>(axes_[0].size());
+    const int cells = static_cast<int>(axes_[0].size());
+    columns_ = wrap > 0 ? std::min(wrap, cells) : cells;
+    rows_ = (cells + columns_ - 1) / columns_;
   } else if (k >= 2) {
     rows_ = static_cast<int>(axes_[0].size());
     columns_ = static_cast<int>(axes_[1].size());
@@ -51,7 +53,7 @@ ContactSheet::ContactSheet(const Font& font, const std::string& title,
     for (const std::string& label : axes_[0]) widest = std::max(widest, font_.textWidth(label, textSize_));
     left_ = widest + 3 * kPad;
   }
-  const int headerLines = 1 /*title*/ + 1 /*columns*/ + (k >= 3 ? 1 : 0);
+  const int headerLines = 1 /*title*/ + 1 /*columns, or the first row's labels*/ + (k >= 3 ? 1 : 0);
   top_ = headerLines * line_;
   const int width = cellLeft(columns_ - 1, subs_ - 1) + cellW_ + kPad;
   const int height = cellTop(rows_ - 1) + cellH_ + kPad;
@@ -66,7 +68,7 @@ int ContactSheet::cellLeft(int column, int sub) const {
   return std::max(left_, kPad) + column * (groupW + groupGap) + sub * (cellW_ + kGap);
 }
 
-int ContactSheet::cellTop(int row) const { return top_ + row * (cellH_ + kGap); }
+int ContactSheet::cellTop(int row) const { return top_ + row * (cellH_ + kGap + (labelsEachRow() ? line_ : 0)); }
 
 std::vector<std::vector<int>> ContactSheet::combinations() const {
   std::vector<std::vector<int>> all(1);
@@ -86,7 +88,7 @@ std::vector<std::vector<int>> ContactSheet::combinations() const {
 ContactSheet::Place ContactSheet::placeOf(const std::vector<int>& c) const {
   switch (c.size()) {
     case 1:
-      return {0, c[0], 0};
+      return {c[0] / columns_, c[0] % columns_, 0};
     case 2:
       return {c[0], c[1], 0};
     default:
@@ -105,12 +107,21 @@ void ContactSheet::place(const std::vector<int>& combination, const host::Image&
 void ContactSheet::drawLabels(const std::string& title) {
   font_.drawText(sheet_, kPad, kPad, fitted(title, sheet_.width - 2 * kPad), textSize_, kTitleInk);
   const std::size_t k = axes_.size();
-  const std::vector<std::string>& columnLabels = k == 1 ? axes_[0] : axes_[1];
   const int groupW = subs_ * cellW_ + (subs_ - 1) * kGap;
+  auto drawAbove = [&](const std::string& label, int column, int top) {
+    const std::string text = fitted(label, groupW);
+    const int x = cellLeft(column, 0) + (groupW - font_.textWidth(text, textSize_)) / 2;
+    font_.drawText(sheet_, x, top, text, textSize_, kInk);
+  };
+  if (labelsEachRow()) {
+    for (std::size_t i = 0; i < axes_[0].size(); ++i) {
+      const Place p = placeOf({static_cast<int>(i)});
+      drawAbove(axes_[0][i], p.column, cellTop(p.row) - line_ + kPad);
+    }
+    return;
+  }
   for (int c = 0; c < columns_; ++c) {
-    const std::string text = fitted(columnLabels[static_cast<std::size_t>(c)], groupW);
-    const int x = cellLeft(c, 0) + (groupW - font_.textWidth(text, textSize_)) / 2;
-    font_.drawText(sheet_, x, line_ + kPad, text, textSize_, kInk);
+    drawAbove(axes_[1][static_cast<std::size_t>(c)], c, line_ + kPad);
     for (int s = 0; k >= 3 && s < subs_; ++s) {
       const std::string sub = fitted(axes_[2][static_cast<std::size_t>(s)], cellW_);
       const int sx = cellLeft(c, s) + (cellW_ - font_.textWidth(sub, textSize_)) / 2;

@@ -1,7 +1,8 @@
 #pragma once
 // A labelled grid of renders of the same input with some parameters varied: the first
 // varied parameter gives the rows, the second the columns, a third splits each column into
-// sub-columns (with a single varied parameter its values run along one row).
+// sub-columns. A single varied parameter's values run along one row, or wrap into rows of
+// a given number of cells, each cell labelled above it.
 #include <string>
 #include <vector>
 
@@ -13,8 +14,9 @@ namespace tool {
 class ContactSheet {
  public:
   // `axes[i]` are the labels of the values of the i-th varied parameter (1 to 3 axes).
+  // `wrap`: with one axis, the cells in a row (0: all of them).
   ContactSheet(const Font& font, const std::string& title, const std::vector<std::vector<std::string>>& axes,
-               int cellW, int cellH);
+               int cellW, int cellH, int wrap = 0);
 
   // Every combination of value indices, the last axis varying fastest.
   std::vector<std::vector<int>> combinations() const;
@@ -31,6 +33,7 @@ class ContactSheet {
   // Left and top (from the top edge) of a cell in the sheet.
   int cellLeft(int column, int sub) const;
   int cellTop(int row) const;
+  bool labelsEachRow() const { return axes_.size() == 1; }
   void drawLabels(const std::string& title);
   // Cuts text to fit `width` pixels, marking the cut with an ellipsis.
   std::string fitted(const std::string& text, int width) const;

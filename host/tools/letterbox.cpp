@@ -96,6 +96,17 @@ void drawOver(host::Image& dst, const host::Image& src, int x0, int y0) {
   }
 }
 
+host::Image cropped(const host::Image& src, const Rect& fromTop) {
+  const int x0 = std::clamp(fromTop.x, 0, src.width), y0 = std::clamp(fromTop.y, 0, src.height);
+  const int w = std::clamp(fromTop.width, 0, src.width - x0), h = std::clamp(fromTop.height, 0, src.height - y0);
+  host::Image out = host::Image::filled(w, h, 0, 0, 0, 0);
+  // Rows run bottom-up: the region's top row is src's row height - 1 - y0.
+  const int bottom = src.height - y0 - h;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) std::copy_n(src.at(x0 + x, bottom + y), 4, out.at(x, y));
+  return out;
+}
+
 host::Image letterbox(const host::Image& src, int frameW, int frameH, const float background[4]) {
   host::Image frame = host::Image::filled(frameW, frameH, background[0], background[1], background[2], background[3]);
   const Rect r = fitInside(src.width, src.height, frameW, frameH);

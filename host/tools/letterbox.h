@@ -19,6 +19,9 @@ host::Image resample(const host::Image& src, int w, int h);
 // clipped to dst.
 void drawOver(host::Image& dst, const host::Image& src, int x, int y);
 
+// The part of `src` at `fromTop` (x and y counted from its top-left corner), cut to src.
+host::Image cropped(const host::Image& src, const Rect& fromTop);
+
 // The picture fitted into a frame of `background` (letterbox or pillarbox bars).
 host::Image letterbox(const host::Image& src, int frameW, int frameH, const float background[4]);
 

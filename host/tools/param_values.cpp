@@ -125,21 +125,36 @@ std::string valueText(const host::ParamInfo& p, float value) {
   return formatNumber(value);
 }
 
+ParamSummary summarise(const host::ParamInfo& p) {
+  ParamSummary out;
+  if (p.type == ffgl::FF_TYPE_OPTION) {
+    for (std::size_t i = 0; i < p.options.size(); ++i) out.range += (i ? ", \"" : "\"") + p.options[i] + "\"";
+    const auto d = static_cast<std::size_t>(std::lround(p.defaultValue));
+    if (d < p.options.size()) out.defaultValue = "\"" + p.options[d] + "\"";
+  } else if (p.type == ffgl::FF_TYPE_BOOLEAN || p.type == ffgl::FF_TYPE_EVENT) {
+    out.range = "on/off";
+    out.defaultValue = p.defaultValue > 0.5f ? "on" : "off";
+  } else {
+    out.range = formatNumber(p.min) + " to " + formatNumber(p.max);
+    out.defaultValue = formatNumber(p.defaultValue);
+  }
+  return out;
+}
+
 std::string describe(const host::ParamInfo& p) {
   std::ostringstream s;
   s << p.index << "  " << p.name;
   if (!p.displayName.empty() && p.displayName != p.name) s << " (\"" << p.displayName << "\")";
-  if (p.type == ffgl::FF_TYPE_OPTION) {
-    s << "  options:";
-    for (std::size_t i = 0; i < p.options.size(); ++i) s << (i ? ", " : " ") << "\"" << p.options[i] << "\"";
-    const auto d = static_cast<std::size_t>(std::lround(p.defaultValue));
-    if (d < p.options.size()) s << "  default \"" << p.options[d] << "\"";
-  } else if (p.type == ffgl::FF_TYPE_BOOLEAN || p.type == ffgl::FF_TYPE_EVENT) {
-    s << "  on/off  default " << (p.defaultValue > 0.5f ? "on" : "off");
-  } else {
-    s << "  " << formatNumber(p.min) << " to " << formatNumber(p.max) << "  default " << formatNumber(p.defaultValue);
-  }
+  const ParamSummary summary = summarise(p);
+  s << "  " << (p.type == ffgl::FF_TYPE_OPTION ? "options: " : "") << summary.range;
+  if (!summary.defaultValue.empty()) s << "  default " << summary.defaultValue;
   return s.str();
+}
+
+std::string tableRow(const host::ParamInfo& p) {
+  const ParamSummary summary = summarise(p);
+  return std::to_string(p.index) + "\t" + p.name + "\t" + shownName(p) + "\t" + summary.range + "\t" +
+         summary.defaultValue;
 }
 
 bool splitAssignment(const std::string& text, Assignment& out) {

@@ -44,8 +44,19 @@ bool takesNumber(const host::ParamInfo& p);
 // The same for a value meant for one known parameter.
 bool resolveValue(const host::ParamInfo& p, const std::string& value, ResolvedParam& out, std::string* error);
 
+// What a parameter accepts and where it starts, as users read them: "6 to 60" and "14";
+// option labels in quotes (the default empty when it is no index of the list); "on/off".
+struct ParamSummary {
+  std::string range;
+  std::string defaultValue;
+};
+ParamSummary summarise(const host::ParamInfo& p);
+
 // One line for a parameter list: index, name, display name, and range or option labels
 // with the default.
 std::string describe(const host::ParamInfo& p);
+
+// The same facts for scripts, separated by tabs: index, name, shown name, range, default.
+std::string tableRow(const host::ParamInfo& p);
 
 }  // namespace tool

@@ -181,13 +181,18 @@ int renderSheet(const PluginSession& session, const RenderOptions& o, const Sett
   std::string title = session.pluginName + "  " + std::to_string(o.width) + "x" + std::to_string(o.height) +
                       "  frame " + std::to_string(o.warmup);
   if (!o.settings.preset.empty()) title += "  preset " + std::filesystem::path(o.settings.preset).filename().string();
+  if (o.crop.width > 0) {
+    title += "  crop " + std::to_string(o.crop.width) + "x" + std::to_string(o.crop.height) + "+" +
+             std::to_string(o.crop.x) + "+" + std::to_string(o.crop.y);
+  }
   for (const ResolvedParam& p : settings.sets) title += "  " + p.label;
   const Font* font = Font::labels(&error);
   if (!font) {
     fail(error);
     return 1;
   }
-  ContactSheet sheet(*font, title, axes, o.width, o.height);
+  const bool cut = o.crop.width > 0;
+  ContactSheet sheet(*font, title, axes, cut ? o.crop.width : o.width, cut ? o.crop.height : o.height, o.columns);
 
   auto fb = host::HostFramebuffer::create(o.width, o.height);
   auto input = host::InputTexture::create(frames.front(), o.width, o.height);
@@ -221,7 +226,7 @@ int renderSheet(const PluginSession& session, const RenderOptions& o, const Sett
     }
     if (!ok) break;
     io.start();
-    sheet.place(combination, fb.read());
+    sheet.place(combination, cut ? cropped(fb.read(), o.crop) : fb.read());
     io.stop();
     ++rendered;
     progress.update(rendered, "cells");

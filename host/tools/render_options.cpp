@@ -22,6 +22,7 @@ bool checkCombination(const RenderOptions& o, std::string* error) {
     if (error) *error = message;
     return false;
   };
+  if (o.tsv && !o.listParams) return fail("--tsv only makes sense with --list-params");
   if (o.listParams || o.help) return true;
   if (o.output.empty() && o.sheet.empty()) return fail("nothing to write: give --output or --sheet");
   if (!o.output.empty() && !o.sheet.empty()) return fail("give either --output or --sheet, not both");
@@ -29,9 +30,16 @@ bool checkCombination(const RenderOptions& o, std::string* error) {
   if (!o.sheet.empty() && o.vary.empty()) return fail("a contact sheet needs at least one --vary");
   if (o.vary.size() > 3) return fail("at most three parameters can be varied on a sheet");
   if (!o.vary.empty() && o.sheet.empty()) return fail("--vary only makes sense with --sheet");
+  if (o.columns < 0) return fail("--columns cannot be negative");
+  if (o.columns > 0 && o.vary.size() != 1) return fail("--columns wraps a sheet with exactly one --vary");
+  if (o.crop.width > 0 && o.sheet.empty()) return fail("--crop cuts the cells of a --sheet");
+  if (o.crop.x + o.crop.width > o.width || o.crop.y + o.crop.height > o.height) {
+    return fail("--crop reaches outside the --size of the render");
+  }
   if (o.frames < 1) return fail("--frames must be at least 1");
   if (o.fps <= 0) return fail("--fps must be above 0");
   if (o.warmup < 0) return fail("--warmup cannot be negative");
+  if (o.cutoutFrames < 0) return fail("--cutout-frames cannot be negative");
   if (!checkInputOptions(o.source, error)) return false;
   if (!o.output.empty() && isPngPath(o.output)) {
     std::string ignored;
@@ -70,9 +78,15 @@ bool parseArguments(int argc, const char* const* argv, RenderOptions& o, std::st
         o.vary.push_back(p);
         return true;
       });
+  cli.option("--columns", whole(o.columns));
+  cli.option("--crop", [&o](const std::string& v) {
+    return parseRegion(v, o.crop.width, o.crop.height, o.crop.x, o.crop.y);
+  });
   cli.option("--warmup", whole(o.warmup));
+  cli.option("--cutout-frames", whole(o.cutoutFrames));
   cli.flag("--wall-clock", o.wallClock);
   cli.flag("--list-params", o.listParams);
+  cli.flag("--tsv", o.tsv);
   cli.flag("-q,--quiet", o.quiet);
   cli.flag("-h,--help", o.help);
   return cli.parse(argc, argv, error) && checkCombination(o, error);
@@ -92,6 +106,8 @@ input (fitted into the output size, never stretched):
                           (the --input file or the --background colour) during the first
                           two thirds of the frames, then stops
   --cutout-height SHARE   its height as a share of the frame height (default 0.75)
+  --cutout-frames N       frames of the slide, so the cut-out moves for two thirds of N
+                          frames (default: the frames rendered, or a sheet's warm-up + 1)
   --seek SECONDS          start position inside an input video
 
 parameters (by name or display name; option labels or indices for option parameters):
@@ -99,6 +115,8 @@ parameters (by name or display name; option labels or indices for option paramet
   --preset FILE           a preset saved by tarnfx-live (JSON, values by parameter name),
                           applied before the --set values
   --list-params           print the plug-in's parameters and exit
+  --tsv                   with --list-params: one tab-separated line per parameter (index,
+                          name, shown name, range or option labels, default) for scripts
 
 timing and size:
   --size WxH              output size (default 1280x720)
@@ -115,6 +133,9 @@ output:
                           combination of the varied values, each after the warm-up frames
   --vary NAME=V1,V2,...   a varied parameter: the first gives rows, the second columns,
                           the third sub-columns (at most three)
+  --columns N             with one --vary: wrap its values into rows of N cells
+  --crop WxH+X+Y          each cell shows only this part of the render (X, Y from its top-left
+                          corner): fine detail of a large render at its own pixel size
   --warmup N              frames rendered before each sheet cell is taken (default 8)
 
 other:

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/tools/input.h"
+#include "host/tools/letterbox.h"
 #include "host/tools/param_values.h"
 #include "host/tools/settings.h"
 
@@ -25,9 +26,13 @@ struct RenderOptions {
   std::string output;      // PNG pattern or video file
   std::string sheet;       // contact sheet PNG
   std::vector<VariedParam> vary;
+  int columns = 0;         // cells in a row of a sheet with one varied parameter; 0: all
+  Rect crop;               // the part of each render a sheet's cell shows; width 0: all of it
   int warmup = 8;
+  int cutoutFrames = 0;    // frames of the cut-out's slide; 0: the frames rendered
   bool wallClock = false;  // keep the plug-in's wall clock instead of the host time
   bool listParams = false;
+  bool tsv = false;        // the parameter list as tab-separated columns
   bool quiet = false;
   bool help = false;
 };

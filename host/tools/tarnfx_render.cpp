@@ -42,7 +42,9 @@ int main(int argc, char** argv) {
   tool::PluginSession session;
   if (!tool::PluginSession::open(pluginPath, session, &error)) return fail(error);
   if (o.listParams) {
-    for (const host::ParamInfo& p : session.params) std::printf("%s\n", tool::describe(p).c_str());
+    for (const host::ParamInfo& p : session.params) {
+      std::printf("%s\n", (o.tsv ? tool::tableRow(p) : tool::describe(p)).c_str());
+    }
     return 0;
   }
 
@@ -59,7 +61,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  const int cutoutFrames = o.sheet.empty() ? o.frames : o.warmup + 1;
+  const int renderedFrames = o.sheet.empty() ? o.frames : o.warmup + 1;
+  const int cutoutFrames = o.cutoutFrames > 0 ? o.cutoutFrames : renderedFrames;
   auto source = tool::openInput(o.source, {o.width, o.height, o.fps, cutoutFrames}, &error);
   if (!source) return fail(error);
 

@@ -4,6 +4,8 @@
 #   -DCHECK=click     the click on the panel's Cell slider reached the plug-in: the saved value
 #                     is near the slider's top and the picture changed
 #   -DCHECK=recording the recording holds one frame per frame drawn, at the output size
+#   -DCHECK=placement the window shows the output scaled into the room beside the panel
+#                     (400 pixels wide), centred, its aspect ratio kept
 #   -DCHECK=loop      a video input starts again at its end: the same frame of the clip shows
 #                     in two loops, another one in between
 #   -DDIR=folder -DPRESET=json -DFRAMES=exe -DFFPROBE=exe
@@ -46,6 +48,13 @@ elseif(CHECK STREQUAL "recording")
   message(STATUS "clip.mp4: ${out} (width,height,frames)")
   if(NOT result EQUAL 0 OR NOT out STREQUAL "320,180,3")
     message(FATAL_ERROR "expected a 320x180 clip of 3 frames: ${out}${err}")
+  endif()
+elseif(CHECK STREQUAL "placement")
+  execute_process(COMMAND ${FRAMES} shown ${DIR}/window.png ${DIR}/small.png 400 RESULT_VARIABLE placed
+    OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  message(STATUS "${out}${err}")
+  if(NOT placed EQUAL 0)
+    message(FATAL_ERROR "the window does not show the output where it should")
   endif()
 elseif(CHECK STREQUAL "loop")
   execute_process(COMMAND ${FRAMES} same ${DIR}/first.png ${DIR}/again.png RESULT_VARIABLE same OUTPUT_VARIABLE out)
