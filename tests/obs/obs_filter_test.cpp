@@ -309,31 +309,35 @@ TEST_F(Obs, PropertiesShowTheEffectsParametersByGroupAndDisplayName) {
 }
 
 // The careless effect reports the host time it was sent (band 6, tenths of a second) and the
-// frames it drew (band 7).
+// frames it drew (band 7). OBS running late outputs a frame more than once and ticks the
+// frame after it by as many frame steps: the counts allow for that.
 TEST_F(Obs, TheEffectsClockCountsDrawnFramesOnly) {
   SourceRef grey(obstest::createSource("color_source", "grey", colourSettings(kGrey, 320, 180)));
   FilterOn filter(grey.get(), filterSettings(TARNFX_CARELESS_EFFECT));
   // The same source twice in one scene: OBS draws the filter twice a video frame, and the
   // effect draws once.
   obs_scene_t* scene = obs_scene_create_private("scene");
-  obs_sceneitem_t* item = obs_scene_add(scene, grey.get());
-  obs_scene_add(scene, grey.get());
+  obs_sceneitem_t* items[2] = {obs_scene_add(scene, grey.get()), obs_scene_add(scene, grey.get())};
   show(obs_scene_get_source(scene));
   Picture p = settledFrame();
   const int time0 = band(p, 6), frames0 = band(p, 7);
-  p = tap_.next(5);
-  EXPECT_EQ(band(p, 7) - frames0, 5) << "one effect frame a video frame";
-  EXPECT_EQ(band(p, 6) - time0, band(p, 7) - frames0) << "a tenth of a second a frame";
+  p = tap_.next(10);
+  const int drawn = band(p, 7) - frames0, tenths = band(p, 6) - time0;
+  EXPECT_GE(drawn, 1);
+  EXPECT_LE(drawn, 10) << "one effect frame a video frame, not two";
+  EXPECT_GE(tenths, drawn) << "a tenth of a second a frame, or more when OBS ran late";
+  EXPECT_LE(tenths, 12) << "OBS's ten frame steps, give or take its output's delay";
 
   // Hidden for two seconds: the clock stands still, and goes on by one frame step.
   const int time1 = band(p, 6), frames1 = band(p, 7);
-  obs_sceneitem_set_visible(item, false);
+  for (obs_sceneitem_t* item : items) obs_sceneitem_set_visible(item, false);
   tap_.next(20);
-  obs_sceneitem_set_visible(item, true);
+  for (obs_sceneitem_t* item : items) obs_sceneitem_set_visible(item, true);
   p = settledFrame();
   const int frames = band(p, 7) - frames1, seconds = band(p, 6) - time1;
   EXPECT_GE(frames, 1);
-  EXPECT_EQ(seconds, frames) << "the hidden time is not counted";
+  EXPECT_GE(seconds, frames);
+  EXPECT_LT(seconds, frames + 10) << "the two hidden seconds are not counted";
   obs_set_output_source(0, nullptr);
   obs_scene_release(scene);
 }
