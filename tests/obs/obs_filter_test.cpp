@@ -377,39 +377,61 @@ TEST_F(Obs, OBSDrawsOnUndisturbedAfterACarelessEffect) {
   obs_source_filter_remove(grey.get(), colourFilter.get());
 }
 
-// Memory: the heap in use, where Mesa's llvmpipe keeps textures too. A filter's textures left
-// behind each cycle would add 35 MB over the cycles, an effect instance's fields more; the
-// driver's own caches move the count by steps of about a megabyte (as much without OBS, in a
-// plain loop of Tarn Nodeweave instances). The resident size, which holds the driver's code
-// too, is reported.
+// GL objects: every object alive in OBS's context, after the cycles as before them. Memory:
+// what malloc has handed out and not taken back (Mesa's software drivers keep textures there
+// too) after each cycle; the floor of the last ten cycles against that of the first ten after
+// the warm-up. A leak of some 0.4 MB a cycle or more shows there (one filter's textures are
+// 0.7 MB); the drivers' own bookkeeping moves the floor by up to about 12 MB (llvmpipe). A
+// second filter runs Tarn Nodeweave on a source that is not shown, so that its programs stay
+// compiled: otherwise each cycle compiles them anew, and zink's caches for them grow by some
+// 60 MB before they stop growing.
 TEST_F(Obs, FiftyAddRemoveCyclesLeaveMemoryAndGlObjectsFlat) {
   SourceRef grey(obstest::createSource("color_source", "grey", colourSettings(kGrey, 320, 180)));
+  SourceRef unseen(obstest::createSource("color_source", "unseen", colourSettings(kGrey, 32, 18)));
+  FilterOn compiled(unseen.get(), "{}", "compiled");
+  obstest::waitTicks(1);
+  obstest::renderSource(unseen.get());
   show(grey.get());
   auto cycle = [&] {
-    FilterOn filter(grey.get(), "{}");
-    tap_.next(2);
+    {
+      FilterOn filter(grey.get(), "{}");
+      tap_.next(2);
+    }
+    // OBS's graphics thread lets go of the filter at the end of its frame, and a thread of
+    // OBS's own destroys it then.
+    tap_.next(1);
+    obs_wait_for_destroy_queue();
   };
-  auto heapInUse = [] { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); };
-  auto resident = [] { return static_cast<double>(os_get_proc_resident_size()) / (1024.0 * 1024.0); };
-  for (int i = 0; i < 3; ++i) cycle();  // OBS's and Mesa's caches fill
-  tap_.next(2);
+  auto allocated = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+  };
+  // OBS's and the driver's caches fill, and the plug-in's pool of one-frame targets holds
+  // those of the last instance for the next one.
+  for (int i = 0; i < 10; ++i) cycle();
   obs_enter_graphics();
-  const testenv::GlNameMarks from = testenv::nextGlNames();
+  const testenv::GlCensus before = testenv::takeGlCensus();
   obs_leave_graphics();
-  const double heapBefore = heapInUse(), residentBefore = resident();
-  for (int i = 0; i < 50; ++i) cycle();
-  tap_.next(2);
-  const double heapGrowth = heapInUse() - heapBefore, residentGrowth = resident() - residentBefore;
+  const double residentBefore = static_cast<double>(os_get_proc_resident_size()) / (1024.0 * 1024.0);
+  std::vector<double> heap;
+  for (int i = 0; i < 50; ++i) {
+    cycle();
+    heap.push_back(allocated());
+  }
+  const double floorGrowth = *std::min_element(heap.end() - 10, heap.end()) -
+                             *std::min_element(heap.begin(), heap.begin() + 10);
+  const double residentGrowth = static_cast<double>(os_get_proc_resident_size()) / (1024.0 * 1024.0) - residentBefore;
   obs_enter_graphics();
-  const testenv::GlCensus left = testenv::takeGlCensus(from, testenv::nextGlNames());
+  const testenv::GlCensus after = testenv::takeGlCensus();
   obs_leave_graphics();
-  std::printf("50 add/remove cycles: heap %+.2f MB (%.1f MB in use before), resident %+.1f MB (%.1f MB before); "
-              "GL objects made and not deleted: %s\n",
-              heapGrowth, heapBefore, residentGrowth, residentBefore, left.describe().c_str());
-  RecordProperty("cycles_heap_growth_kb", static_cast<int>(heapGrowth * 1024.0));
+  std::printf("50 add/remove cycles: allocated memory's floor %+.2f MB (%.1f MB), resident %+.1f MB (%.1f MB); "
+              "GL objects alive before: %s; after: %s\n",
+              floorGrowth, heap.front(), residentGrowth, residentBefore, before.describe().c_str(),
+              after.describe().c_str());
+  RecordProperty("cycles_allocated_floor_growth_kb", static_cast<int>(floorGrowth * 1024.0));
   RecordProperty("cycles_resident_growth_kb", static_cast<int>(residentGrowth * 1024.0));
-  EXPECT_EQ(left, testenv::GlCensus());
-  EXPECT_LT(heapGrowth, 10.0);
+  EXPECT_EQ(after, before);
+  EXPECT_LT(floorGrowth, 16.0);
 }
 
 // ---- Failures --------------------------------------------------------------------------------
