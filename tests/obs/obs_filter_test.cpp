@@ -140,9 +140,14 @@ class Obs : public ::testing::Test {
     for (const std::string& line : obstest::takeLoggedErrors()) ADD_FAILURE() << "OBS logged an error: " << line;
   }
   void show(obs_source_t* source) { obs_set_output_source(0, source); }
-  // A frame of OBS's output that shows what was set before the call: OBS's output runs a
-  // few frames behind its drawing.
-  Picture settledFrame() { return tap_.next(4); }
+  // A frame of OBS's output that shows what was set before the call. OBS draws a frame after
+  // each tick and outputs it a frame or two later; running late (a slow machine, an effect
+  // compiling its programs), it outputs its last frame again meanwhile, so frames out are no
+  // measure of frames drawn.
+  Picture settledFrame() {
+    obstest::waitTicks(3);
+    return tap_.next(3);
+  }
 
   obstest::OutputTap tap_;
 };
@@ -324,9 +329,9 @@ TEST_F(Obs, TheEffectsClockCountsDrawnFramesOnly) {
   p = tap_.next(10);
   const int drawn = band(p, 7) - frames0, tenths = band(p, 6) - time0;
   EXPECT_GE(drawn, 1);
-  EXPECT_LE(drawn, 10) << "one effect frame a video frame, not two";
+  EXPECT_LE(drawn, 13) << "one effect frame a video frame, not two";
   EXPECT_GE(tenths, drawn) << "a tenth of a second a frame, or more when OBS ran late";
-  EXPECT_LE(tenths, 12) << "OBS's ten frame steps, give or take its output's delay";
+  EXPECT_LE(tenths, 15) << "OBS's ten frame steps, give or take its output's delay";
 
   // Hidden for two seconds: the clock stands still, and goes on by one frame step.
   const int time1 = band(p, 6), frames1 = band(p, 7);
@@ -395,11 +400,11 @@ TEST_F(Obs, FiftyAddRemoveCyclesLeaveMemoryAndGlObjectsFlat) {
   auto cycle = [&] {
     {
       FilterOn filter(grey.get(), "{}");
-      tap_.next(2);
+      obstest::waitTicks(2);  // drawn at least once
     }
     // OBS's graphics thread lets go of the filter at the end of its frame, and a thread of
     // OBS's own destroys it then.
-    tap_.next(1);
+    obstest::waitTicks(2);
     obs_wait_for_destroy_queue();
   };
   auto allocated = [] {
