@@ -1,30 +1,23 @@
 #include "host/obs/hosted_effect.h"
 
-#include <cstring>
-#include <filesystem>
-
 #include "host/obs/obs_gl_state.h"
 #include "kit/ffgl.h"
 
 namespace obsfx {
 
 bool HostedEffect::open(const std::string& path, std::string* error) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    *error = "no such file: " + path;
-    return false;
-  }
-  std::unique_ptr<host::PluginLibrary> library = host::PluginLibrary::load(path, false, error);
-  if (!library || !library->initialise(error)) return false;
-  const auto* info = static_cast<const ffgl::PluginInfoStruct*>(library->call(ffgl::FF_GET_INFO, 0u).PointerValue);
-  if (info->PluginType == ffgl::FF_MIXER) {
-    *error = path + " is an FFGL mixer: the filter runs effects and sources";
-    return false;
-  }
-  name_.assign(info->PluginName, strnlen(info->PluginName, sizeof info->PluginName));
-  params_ = library->queryParameters();
-  library_ = std::move(library);
-  return true;
+  effect_ = loadEffect(path, error);
+  return effect_ != nullptr;
+}
+
+const std::vector<host::ParamInfo>& HostedEffect::params() const {
+  static const std::vector<host::ParamInfo> none;
+  return effect_ ? effect_->params : none;
+}
+
+const std::string& HostedEffect::name() const {
+  static const std::string none;
+  return effect_ ? effect_->name : none;
 }
 
 void HostedEffect::close(const host::DrawTarget& out) {
@@ -35,9 +28,7 @@ void HostedEffect::close(const host::DrawTarget& out) {
     noteErrors();
     instance_.reset();
   }
-  library_.reset();
-  params_.clear();
-  name_.clear();
+  effect_.reset();
   size_ = {};
 }
 
@@ -46,13 +37,13 @@ bool HostedEffect::prepare(const host::DrawTarget& out, std::string* error) {
   ObsGlState keep(out.fbo, out.width, out.height);
   takeGlErrors();
   if (!instance_) {
-    instance_ = host::PluginInstance::create(*library_, out);
+    instance_ = host::PluginInstance::create(*effect_->library, out);
   } else {
     instance_->resize(out);
   }
   noteErrors();
   if (!instance_) {
-    *error = name_ + " failed to start (code 18)";
+    *error = name() + " failed to start (code 18)";
     return false;
   }
   size_ = out;
@@ -69,7 +60,7 @@ bool HostedEffect::draw(const host::InputTexture& input, const host::DrawTarget&
   const std::uint32_t result = instance_->process(&input, out);
   noteErrors();
   if (result != ffgl::FF_SUCCESS) {
-    *error = name_ + " failed to draw a frame (code 17)";
+    *error = name() + " failed to draw a frame (code 17)";
     return false;
   }
   return true;

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "host/live/beat_clock.h"
+#include "host/obs/effect_libraries.h"
 #include "host/obs/param_mailbox.h"
 #include "host/plugin_instance.h"
-#include "host/plugin_library.h"
 
 namespace obsfx {
 
@@ -21,16 +21,16 @@ class HostedEffect {
   // OBS has no tempo: beat-synced effects get a steady one, tarnfx-live's default.
   static constexpr double kBeatsPerMinute = 120.0;
 
-  // Loads the plug-in and reads its parameters; the effect must be closed. False with the
-  // reason in *error.
+  // Loads the plug-in (or takes the one loaded from that file) with its parameters; the
+  // effect must be closed. False with the reason in *error.
   bool open(const std::string& path, std::string* error);
-  // Ends the instance (code 19, into `out` as the frames were) and unloads the plug-in.
+  // Ends the instance (code 19, into `out` as the frames were) and lets go of the plug-in.
   void close(const host::DrawTarget& out);
 
-  bool isOpen() const { return library_ != nullptr; }
+  bool isOpen() const { return effect_ != nullptr; }
   bool hasInstance() const { return instance_ != nullptr; }
-  const std::vector<host::ParamInfo>& params() const { return params_; }
-  const std::string& name() const { return name_; }
+  const std::vector<host::ParamInfo>& params() const;
+  const std::string& name() const;
 
   // The instance for frames drawn into `out`: made on the first call (code 18), told of a new
   // size after that (code 23). False with the reason in *error.
@@ -48,10 +48,8 @@ class HostedEffect {
   void send(const ParamValue& value);
   void noteErrors();
 
-  std::unique_ptr<host::PluginLibrary> library_;
-  std::unique_ptr<host::PluginInstance> instance_;  // uses library_
-  std::vector<host::ParamInfo> params_;
-  std::string name_;
+  std::shared_ptr<const LoadedEffect> effect_;
+  std::unique_ptr<host::PluginInstance> instance_;  // uses effect_'s library
   host::DrawTarget size_;  // the viewport the instance was told
   live::BeatClock beat_{kBeatsPerMinute};
   GLenum errorLeft_ = GL_NO_ERROR;

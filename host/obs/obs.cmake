@@ -12,8 +12,8 @@ target_compile_options(tarnfx_obs_logic PRIVATE ${TARNFX_WARNINGS})
 find_package(libobs CONFIG QUIET)
 if(libobs_FOUND)
   set(TARNFX_OBS_SOURCES
-    effect_choice.cpp effect_properties.cpp ffgl_filter.cpp filter_info.cpp filter_targets.cpp hosted_effect.cpp
-    module.cpp obs_gl.cpp obs_gl_state.cpp)
+    effect_choice.cpp effect_libraries.cpp effect_properties.cpp ffgl_filter.cpp filter_info.cpp filter_targets.cpp
+    hosted_effect.cpp module.cpp obs_gl.cpp obs_gl_state.cpp)
   list(TRANSFORM TARNFX_OBS_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
   add_library(tarnfx-obs MODULE ${TARNFX_OBS_SOURCES})
   set_target_properties(tarnfx-obs PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -7,6 +7,8 @@
 //   4 Steps, /10     5 Caption's length, /255   6 host time in tenths of a second, mod 256, /255
 //   7 frames drawn since instantiation, mod 256, /255
 // and black below: a host that shows the picture upside down shows the bands at the bottom.
+// The lower half turns red for good once the host has told the plug-in to deinitialise
+// (code 2) while an instance was alive.
 // After each call it leaves its own framebuffer, program, vertex array, buffer, textures and
 // sampler bound, texture unit 3 active, blending, scissor, depth, culling and sRGB writes on,
 // a one-pixel viewport and scissor box, a magenta clear colour, a partial colour mask, and a
@@ -45,6 +47,10 @@ constexpr std::uint32_t kParamCount = sizeof kParams / sizeof kParams[0];
 constexpr const char* kShapes[] = {"Dot", "Ring", "Star"};
 constexpr const char* kDefaultCaption = "hi";
 constexpr int kBands = 8;
+
+// The host's calls across instances.
+int liveInstances = 0;
+bool deinitialisedUnderInstances = false;
 
 PluginInfoStruct makeInfo() {
   PluginInfoStruct info{};
@@ -189,7 +195,7 @@ FFResult draw(Instance& in, const ProcessOpenGLStruct* frame) {
   glBindFramebuffer(GL_FRAMEBUFFER, frame->HostFBO);
   GLint vp[4];
   glGetIntegerv(GL_VIEWPORT, vp);
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClearColor(deinitialisedUnderInstances ? 1.0f : 0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   glEnable(GL_SCISSOR_TEST);
   const GLint middle = vp[1] + vp[3] / 2;  // GL counts rows from the bottom
@@ -246,7 +252,9 @@ extern "C" TARNFX_EXPORT FFMixed plugMain(std::uint32_t code, FFMixed input, voi
     case FF_GET_INFO:
       return pointer(&kInfo);
     case FF_INITIALISE_V2:
+      return result(FF_SUCCESS);
     case FF_DEINITIALISE:
+      if (liveInstances > 0) deinitialisedUnderInstances = true;
       return result(FF_SUCCESS);
     case FF_GET_EXTENDED_INFO:
       return pointer(&kExtendedInfo);
@@ -291,6 +299,7 @@ extern "C" TARNFX_EXPORT FFMixed plugMain(std::uint32_t code, FFMixed input, voi
       for (std::uint32_t i = 0; i < kParamCount; ++i) created->values[i] = kParams[i].defaultValue;
       makeObjects(*created);
       leaveAMess(*created);
+      ++liveInstances;
       return pointer(created);
     }
     default:
@@ -301,6 +310,7 @@ extern "C" TARNFX_EXPORT FFMixed plugMain(std::uint32_t code, FFMixed input, voi
     case FF_DEINSTANTIATE_GL:
       deleteObjects(*in);
       delete in;
+      --liveInstances;
       return result(FF_SUCCESS);
     case FF_PROCESS_OPENGL:
       return result(draw(*in, static_cast<const ProcessOpenGLStruct*>(input.PointerValue)));

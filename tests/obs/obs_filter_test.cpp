@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -345,6 +346,25 @@ TEST_F(Obs, TheEffectsClockCountsDrawnFramesOnly) {
   EXPECT_LT(seconds, frames + 10) << "the two hidden seconds are not counted";
   obs_set_output_source(0, nullptr);
   obs_scene_release(scene);
+}
+
+// Two filters running one plug-in share it: the first one's end neither unloads it nor tells
+// it to deinitialise (code 2) under the other's instance (the careless effect's lower half
+// would turn red).
+TEST_F(Obs, FiltersOfOneEffectShareItsPlugin) {
+  SourceRef one(obstest::createSource("color_source", "one", colourSettings(kGrey, 160, 90)));
+  SourceRef other(obstest::createSource("color_source", "other", colourSettings(kGrey, 160, 90)));
+  auto first = std::make_unique<FilterOn>(one.get(), filterSettings(TARNFX_CARELESS_EFFECT), "first");
+  FilterOn second(other.get(), filterSettings(TARNFX_CARELESS_EFFECT), "second");
+  obstest::waitTicks(1);
+  obstest::renderSource(one.get());
+  obstest::renderSource(other.get());
+  first.reset();
+  obs_wait_for_destroy_queue();
+  obstest::waitTicks(1);
+  const Picture p = obstest::renderSource(other.get());
+  EXPECT_EQ(band(p, 0), 128) << "the second filter draws on";
+  EXPECT_EQ(p.at(0, p.height - 1)[0], 0) << "deinitialised under a live instance";
 }
 
 // ---- OBS's state around the effect -----------------------------------------------------------
