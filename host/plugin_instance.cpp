@@ -45,6 +45,13 @@ std::uint32_t PluginInstance::setParam(std::uint32_t index, float value) {
   return lib_.callPtr(ffgl::FF_SET_PARAMETER, &rec, handle_).UIntValue;
 }
 
+std::uint32_t PluginInstance::setText(std::uint32_t index, const std::string& text) {
+  ffgl::SetParameterStruct rec{};
+  rec.ParameterNumber = index;
+  rec.NewParameterValue.PointerValue = const_cast<char*>(text.c_str());
+  return lib_.callPtr(ffgl::FF_SET_PARAMETER, &rec, handle_).UIntValue;
+}
+
 bool PluginInstance::setParam(const std::string& name, float value) {
   const int index = PluginLibrary::findParam(params_, name);
   return index >= 0 && setParam(static_cast<std::uint32_t>(index), value) == ffgl::FF_SUCCESS;

@@ -23,6 +23,8 @@ class PluginInstance {
   PluginInstance& operator=(const PluginInstance&) = delete;
 
   std::uint32_t setParam(std::uint32_t index, float value);
+  // A text or file parameter (code 8 with a pointer to the text, which the plug-in copies).
+  std::uint32_t setText(std::uint32_t index, const std::string& text);
   // By exact name (or display name); false when the plug-in has no such parameter.
   bool setParam(const std::string& name, float value);
   std::uint32_t setTime(double seconds);

@@ -131,7 +131,14 @@ std::vector<ParamInfo> PluginLibrary::queryParameters() const {
     p.index = i;
     if (auto* name = static_cast<const char*>(call(ffgl::FF_GET_PARAMETER_NAME, i).PointerValue)) p.name = name;
     p.type = callU(ffgl::FF_GET_PARAMETER_TYPE, i);
-    p.defaultValue = bitsToFloat(callU(ffgl::FF_GET_PARAMETER_DEFAULT, i));
+    if (p.type == ffgl::FF_TYPE_TEXT || p.type == ffgl::FF_TYPE_FILE) {
+      const ffgl::FFMixed text = call(ffgl::FF_GET_PARAMETER_DEFAULT, i);
+      if (text.PointerValue && text.UIntValue != ffgl::FF_FAIL) {
+        p.defaultText = static_cast<const char*>(text.PointerValue);
+      }
+    } else {
+      p.defaultValue = bitsToFloat(callU(ffgl::FF_GET_PARAMETER_DEFAULT, i));
+    }
     ffgl::GetRangeStruct range{i, 0.0f, 0.0f};
     callPtr(ffgl::FF_GET_RANGE, &range);
     p.min = range.min;

@@ -16,6 +16,7 @@ struct ParamInfo {
   std::string group;  // code 50; empty when the plug-in gives none
   std::uint32_t type = 0;
   float defaultValue = 0;
+  std::string defaultText;  // text and file parameters (types 100, 14): code 6 gives a string
   float min = 0, max = 0;
   std::vector<std::string> options;  // option labels (type 11)
   std::vector<float> optionValues;   // element values (code 36)

@@ -1,0 +1,7 @@
+#version 410 core
+// A full-screen triangle from the vertex index alone: no buffer is needed.
+void main()
+{
+    vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    gl_Position = vec4(p, 0.0, 1.0);
+}
