@@ -108,14 +108,6 @@ void DebrisStage::runSimulation(const kit::Quad& quad, const DebrisInputs& in, i
   const MaterialRow& m = kMaterialRows[row];
   kit::Program& p = simulation_.program();
   p.use();
-  p.setInt("fxTex", 0);
-  p.setInt("s0Tex", 1);
-  p.setInt("s1Tex", 2);
-  p.setInt("s2Tex", 3);
-  p.setInt("physTex", 4);
-  p.setInt("fieldTex", 5);
-  p.setInt("motionTex", 6);
-  p.setInt("s3Tex", 7);
   p.setFloat("useMotion", in.useMotion ? 1.0f : 0.0f);
   for (const MaterialFloatUniform& u : kSimulationMaterialFloats) p.setFloat(u.name, m.*(u.member));
   p.setFloat("mCollide", in.collide * m.mCollide);
@@ -130,32 +122,28 @@ void DebrisStage::runSimulation(const kit::Quad& quad, const DebrisInputs& in, i
   for (int s = 0; s < kDebrisStateStages; ++s) {
     // Every run computes the same new state; `stage` picks the quarter it keeps.
     p.setFloat("stage", static_cast<float>(s));
-    pass::drawPass(quad, to[s],
-             {{0, source_.target()->texture()},
-              {1, from[0].texture()},
-              {2, from[1].texture()},
-              {3, from[2].texture()},
-              {7, from[3].texture()},
-              {4, in.physTexture},
-              {5, in.maskTexture},
-              {6, in.motionTexture}});
+    pass::drawPass(p, quad, to[s],
+                   {{"fxTex", source_.target()->texture()},
+                    {"s0Tex", from[0].texture()},
+                    {"s1Tex", from[1].texture()},
+                    {"s2Tex", from[2].texture()},
+                    {"s3Tex", from[3].texture()},
+                    {"physTex", in.physTexture},
+                    {"fieldTex", in.maskTexture},
+                    {"motionTex", in.motionTexture}});
   }
 }
 
 void DebrisStage::runAtlas(const kit::Quad& quad, float aspect) {
   kit::Program& p = atlasProgram_.program();
   p.use();
-  p.setInt("fxTex", 0);
-  p.setInt("prevAtlas", 1);
-  p.setInt("s0Tex", 2);
-  p.setInt("s2Tex", 3);
   p.setFloat("aspect", aspect);
   const auto& fresh = state_[cur_ ^ 1];
-  pass::drawPass(quad, atlas_[cur_ ^ 1],
-           {{0, source_.target()->texture()},
-            {1, atlas_[cur_].texture()},
-            {2, fresh[0].texture()},
-            {3, fresh[2].texture()}});
+  pass::drawPass(p, quad, atlas_[cur_ ^ 1],
+                 {{"fxTex", source_.target()->texture()},
+                  {"prevAtlas", atlas_[cur_].texture()},
+                  {"s0Tex", fresh[0].texture()},
+                  {"s2Tex", fresh[2].texture()}});
 }
 
 void DebrisStage::runPieceTable(const kit::Quad& quad, int row, float aspect, float lastDt) {
@@ -163,21 +151,20 @@ void DebrisStage::runPieceTable(const kit::Quad& quad, int row, float aspect, fl
   const auto& now = state_[cur_];
   kit::Program& p = pieceProgram_.program();
   p.use();
-  p.setInt("s0Tex", 0);
-  p.setInt("s1Tex", 1);
-  p.setInt("s2Tex", 2);
-  p.setInt("s3Tex", 3);
   p.setFloat("lastDt", lastDt);
   p.setFloat("aspect", aspect);
   p.setFloat("ptime", ptime_);
   for (const MaterialFloatUniform& u : kCompositeMaterialFloats) p.setFloat(u.name, m.*(u.member));
   p.setInt("mShape", m.mShape);
-  pass::drawPass(quad, pieceTable_,
-                 {{0, now[0].texture()}, {1, now[1].texture()}, {2, now[2].texture()}, {3, now[3].texture()}});
+  pass::drawPass(p, quad, pieceTable_,
+                 {{"s0Tex", now[0].texture()},
+                  {"s1Tex", now[1].texture()},
+                  {"s2Tex", now[2].texture()},
+                  {"s3Tex", now[3].texture()}});
 }
 
 void DebrisStage::runComposite(const pass::FrameContext& frame, const kit::Quad& quad, int row, float aspect) {
-  const int w = frame.viewport[2], h = frame.viewport[3];
+  const int w = frame.viewport.width, h = frame.viewport.height;
   TileListInputs lists;
   lists.pieceTable = pieceTable_.texture();
   lists.aspect = aspect;
@@ -186,18 +173,15 @@ void DebrisStage::runComposite(const pass::FrameContext& frame, const kit::Quad&
   // The material's values are constants of its program, the pieces come from their table.
   kit::Program& p = composites_[static_cast<std::size_t>(row)]->program.program();
   p.use();
-  p.setInt("fxTex", 0);
-  p.setInt("atlasTex", 1);
-  p.setInt("pieceTex", 2);
   p.setFloat("lastDt", frame.step);
   p.setFloat("aspect", aspect);
   p.setFloat("ptime", ptime_);
   tiles_.setCompositeUniforms(p, w, h, listed);
-  const std::initializer_list<pass::TextureUnit> units = {
-      {0, source_.target()->texture()}, {1, atlas_[cur_].texture()}, {2, pieceTable_.texture()}};
-  pass::bindTextures(units);
-  tiles_.draw(p, quad, frame.hostFbo, frame.viewport, listed);
-  pass::unbindTextures(units);
+  tiles_.draw(p,
+              {{"fxTex", source_.target()->texture()},
+               {"atlasTex", atlas_[cur_].texture()},
+               {"pieceTex", pieceTable_.texture()}},
+              quad, frame.hostFbo, frame.viewport, listed);
 }
 
 }  // namespace debris

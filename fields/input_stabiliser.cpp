@@ -55,28 +55,24 @@ void InputStabiliser::run(pass::FrameContext& frame, const kit::Quad& quad, cons
   const bool sameSize = size.width == frame.inputHardwareW && size.height == frame.inputHardwareH;
   kit::Program& stabiliser = sameSize ? stabiliserSameSize_ : stabiliser_;
   stabiliser.use();
-  stabiliser.setInt("inputTexture", 0);
-  stabiliser.setInt("prevTex", 1);
   stabiliser.setFloat("amin", stabiliserRate(s.edgeSmooth, frame.previousStep));
   stabiliser.setFloat("warm", stabiliserWarmUp_.warm());
-  pass::drawPass(quad, stabilised_.older(), {{0, frame.input}, {1, stabilised_.newest().texture()}});
+  pass::drawPass(stabiliser, quad, stabilised_.older(),
+                 {{"inputTexture", frame.input}, {"prevTex", stabilised_.newest().texture()}});
   stabilised_.flip();
   stabiliserWarmUp_.ran();
 
   if (revealReady) {
     kit::Program& reveal = revealProgram_.program();
     reveal.use();
-    reveal.setInt("curTex", 0);
-    reveal.setInt("prevTex", 1);
-    reveal.setInt("histTex", 2);
     reveal.setVec2("texel", 1.0f / static_cast<float>(size_.width), 1.0f / static_cast<float>(size_.height));
     reveal.setFloat("thr", revealThreshold(s.motionSens));
     reveal.setFloat("decay", trailDecay(s.motionDecay, frame.previousStep));
     reveal.setFloat("warm", revealWarmUp_.done() && stabiliserWarmUp_.done() ? 1.0f : 0.0f);
-    pass::drawPass(quad, reveal_.older(),
-                   {{0, stabilised_.newest().texture()},
-                    {1, stabilised_.older().texture()},
-                    {2, reveal_.newest().texture()}});
+    pass::drawPass(reveal, quad, reveal_.older(),
+                   {{"curTex", stabilised_.newest().texture()},
+                    {"prevTex", stabilised_.older().texture()},
+                    {"histTex", reveal_.newest().texture()}});
     reveal_.flip();
     revealWarmUp_.ran();
   }

@@ -15,8 +15,7 @@ bool ReliefSlopes::run(const FieldTargets& targets, const kit::Quad& quad) {
   }
   kit::Program& program = program_.program();
   program.use();
-  program.setInt("fieldTex", 0);
-  pass::drawPass(quad, target_, {{0, targets.maskHistory.newest().texture()}});
+  pass::drawPass(program, quad, target_, {{"fieldTex", targets.maskHistory.newest().texture()}});
   return true;
 }
 

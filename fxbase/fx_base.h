@@ -15,6 +15,7 @@
 #include "fields/motion_field.h"
 #include "fields/physics_field.h"
 #include "fields/relief_slopes.h"
+#include "fxbase/effect_pass_uniforms.h"
 #include "fxbase/frame_settings.h"
 #include "fxbase/main_variants.h"
 #include "fxbase/memory_passes.h"
@@ -106,6 +107,8 @@ class FXBase : public kit::Plugin {
   void RunMainPass(const MainTarget& target, const FrameSettings& settings);
   void RunBlitOrDebris(const MainTarget& target, const FrameSettings& settings);
   void EndFrame();
+  // This frame's newest field textures, as the effect's programs read them.
+  FieldTextures NewestFields() const;
 
   // Set-up.
   int autoDebrisRow_ = 0;

@@ -9,15 +9,8 @@
 #include "kit/gl.h"
 #include "kit/scoped.h"
 #include "pass/draw_pass.h"
-#include "pass/texture_units.h"
 
 namespace fx {
-
-namespace {
-
-namespace units = pass::units;
-
-}  // namespace
 
 ffgl::FFResult FXBase::Render(const kit::HostFrame& host) {
   // Every pass binds its own framebuffer; the host's bindings come back at the end.
@@ -38,22 +31,20 @@ ffgl::FFResult FXBase::Render(const kit::HostFrame& host) {
 bool FXBase::BeginFrame(const kit::HostFrame& host, const FrameSettings& settings) {
   pass::FrameContext& f = frame_;
   f.hostFbo = host.hostFbo;
-  f.outputW = host.outputWidth;
-  f.outputH = host.outputHeight;
-  f.fieldH = pass::fieldHeight(f.outputW, f.outputH);
+  f.fieldH = pass::fieldHeight(host.outputWidth, host.outputHeight);
   bool reallocated = false;
   if (!fields_.ensure(f.fieldH, frameworkMotion_, genericInertia_, &reallocated)) return false;
   if (reallocated) frameStep_.forgetPrevious();
 
-  glGetIntegerv(GL_VIEWPORT, f.viewport);
+  f.viewport = pass::currentViewport();
   perf_->frameBegin();
   f.input = host.inputTexture;
   f.inputHardwareW = host.inputHardwareWidth;
   f.inputHardwareH = host.inputHardwareHeight;
   f.maxU = host.maxU();
   f.maxV = host.maxV();
-  f.scale = pass::renderScale(&settings.renderScale, f.viewport[2], f.viewport[3]);
-  f.render = pass::renderSize(f.viewport[2], f.viewport[3], f.scale);
+  f.scale = pass::renderScale(&settings.renderScale, f.viewport.width, f.viewport.height);
+  f.render = pass::renderSize(f.viewport.width, f.viewport.height, f.scale);
   f.internalRender = pass::isInternalRender(f.scale);
   f.inertiaPreWanted = pass::inertiaPreFilterWanted(genericInertia_, f.render);
   f.hostTime = Clock().hostTime();
@@ -89,25 +80,19 @@ void FXBase::RunFields(const FrameSettings& settings) {
     physics_.runInertiaFilter(f, fields_, ScreenQuad());
   }
   reliefSlopesMade_ = studio3DDraws(settings) && reliefSlopes_.run(fields_, ScreenQuad());
-  glBindFramebuffer(GL_FRAMEBUFFER, f.hostFbo);
-  glViewport(f.viewport[0], f.viewport[1], f.viewport[2], f.viewport[3]);
+  pass::bindOutput(f);
   AfterFields();
 }
 
 void FXBase::RunMemory(const FrameSettings& settings) {
   pass::FrameContext& f = frame_;
   f.beatClock = beatClock_.update(Clock().barPhase());
-  MemoryInputs inputs;
-  inputs.maskTexture = fields_.maskHistory.newest().texture();
-  inputs.motionTexture = frameworkMotion_ ? fields_.motion.newest().texture() : 0;
-  inputs.physTexture = fields_.phys.newest().texture();
-  inputs.delay = settings.delay ? &*settings.delay : nullptr;
   timer_.mark(diagnostics::kHist);
-  memory_.runHistory(f, ScreenQuad(), inputs);
+  memory_.runHistory(f, ScreenQuad(), settings.delay);
   timer_.mark(diagnostics::kPre);
-  memory_.runPre(f, ScreenQuad(), inputs, Uniforms());
+  memory_.runPre(f, ScreenQuad(), NewestFields(), Uniforms());
   timer_.mark(diagnostics::kState);
-  memory_.runState(f, ScreenQuad(), inputs, Uniforms());
+  memory_.runState(f, ScreenQuad(), NewestFields(), Uniforms());
 }
 
 FXBase::MainTarget FXBase::ChooseMainTarget(const FrameSettings& settings) {
@@ -132,11 +117,7 @@ void FXBase::RunPointTable(const MainTarget& target, const FrameSettings& settin
     uniforms.width = static_cast<float>(target.target->width());
     uniforms.height = static_cast<float>(target.target->height());
   }
-  PointTableInputs inputs;
-  inputs.maskTexture = fields_.maskHistory.newest().texture();
-  inputs.motionTexture = frameworkMotion_ ? fields_.motion.newest().texture() : 0;
-  inputs.physTexture = fields_.phys.newest().texture();
-  pointTable_.run(frame_, ScreenQuad(), inputs, uniforms,
+  pointTable_.run(frame_, ScreenQuad(), NewestFields(), uniforms,
                   settings.pointCell.value_or(std::numeric_limits<float>::quiet_NaN()));
 }
 
@@ -179,50 +160,31 @@ void FXBase::RunMainPass(const MainTarget& target, const FrameSettings& settings
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
   } else {
-    glBindFramebuffer(GL_FRAMEBUFFER, f.hostFbo);
-    glViewport(f.viewport[0], f.viewport[1], f.viewport[2], f.viewport[3]);
+    pass::bindOutput(f);
   }
 
   kit::Program& main = ProgramForMainPass(settings);
-  pass::setSampler(main, units::kInput);
   main.setVec2("maxUV", f.maxU, f.maxV);
   main.setVec2("fieldTexel", f.fieldTexelX(), f.fieldTexelY());
   if (internal) {
     main.setVec2("resolution", static_cast<float>(internal->width()), static_cast<float>(internal->height()));
   }
-  pass::setSampler(main, units::kMask);
   main.setFloat("beatClock", f.beatClock);
-  pass::setSampler(main, units::kPhys);
-  const unsigned motionTex = frameworkMotion_ ? fields_.motion.newest().texture() : 0;
-  if (frameworkMotion_) pass::setSampler(main, units::kMotion);
+  pass::Inputs inputs = effectPassInputs(f, NewestFields());
   const bool bindInertia = genericInertia_ && f.inertiaPreWanted;
-  if (genericInertia_) {
-    if (bindInertia) pass::setSampler(main, units::kInertia);
-    main.setFloat("fxInertiaPre", bindInertia ? 1.0f : 0.0f);
-  }
+  if (genericInertia_) main.setFloat("fxInertiaPre", bindInertia ? 1.0f : 0.0f);
+  if (bindInertia) inputs.add("inertiaField", fields_.inertia.texture());
   const unsigned revealTex = frameworkMotion_ ? stabiliser_.revealTexture() : 0;
-  if (revealTex) pass::setSampler(main, units::kReveal);
-  const unsigned slopesTex = reliefSlopesMade_ ? reliefSlopes_.texture() : 0;
-  if (slopesTex) pass::setSampler(main, units::kReliefSlopes);
+  if (revealTex) inputs.add("revealField", revealTex);
+  if (reliefSlopesMade_) inputs.add("reliefSlopes", reliefSlopes_.texture());
+  memory_.prepareMain(main, f, inputs);
+  pointTable_.prepareMain(main, inputs);
 
-  const std::initializer_list<pass::TextureUnit> textures = {
-      {units::kInput.unit, f.input},
-      {units::kMask.unit, fields_.maskHistory.newest().texture()},
-      {units::kMotion.unit, motionTex},
-      {units::kPhys.unit, fields_.phys.newest().texture()},
-      {units::kReveal.unit, revealTex},
-      {units::kReliefSlopes.unit, slopesTex},
-      {units::kInertia.unit, bindInertia ? fields_.inertia.texture() : 0u},
-  };
-  pass::bindTextures(textures);
-  memory_.bindForMain(main, f);
-  pointTable_.bindForMain(main);
+  pass::bindInputs(main, inputs);
   BeforeMainDraw();
   ScreenQuad().draw();
   AfterMainDraw();
-  pointTable_.unbindForMain();
-  memory_.unbindForMain();
-  pass::unbindTextures(textures);
+  pass::unbindInputs(inputs);
   if (internal) glBindFramebuffer(GL_FRAMEBUFFER, f.hostFbo);
 }
 
@@ -232,9 +194,7 @@ void FXBase::RunBlitOrDebris(const MainTarget& target, const FrameSettings& sett
   if (target.kind == MainTarget::Kind::Scaled) {
     kit::Program& copy = copyProgram_.program();
     copy.use();
-    copy.setInt("src", 0);
-    pass::drawPass(ScreenQuad(), f.hostFbo, f.viewport[0], f.viewport[1], f.viewport[2], f.viewport[3],
-                   {{0, target.target->texture()}});
+    pass::drawPass(copy, ScreenQuad(), f.hostFbo, f.viewport, {{"src", target.target->texture()}});
   }
   timer_.mark(diagnostics::kDebris);
   if (target.kind == MainTarget::Kind::Debris) {
@@ -253,11 +213,16 @@ void FXBase::RunBlitOrDebris(const MainTarget& target, const FrameSettings& sett
   }
 }
 
+FieldTextures FXBase::NewestFields() const {
+  return {fields_.maskHistory.newest().texture(), frameworkMotion_ ? fields_.motion.newest().texture() : 0u,
+          fields_.phys.newest().texture()};
+}
+
 void FXBase::EndFrame() {
   const pass::FrameContext& f = frame_;
-  glViewport(f.viewport[0], f.viewport[1], f.viewport[2], f.viewport[3]);
+  pass::setViewport(f.viewport);
   timer_.flush();
-  perf_->frameEnd(f.viewport[2], f.viewport[3], static_cast<double>(f.scale));
+  perf_->frameEnd(f.viewport.width, f.viewport.height, static_cast<double>(f.scale));
 }
 
 }  // namespace fx

@@ -1,36 +1,47 @@
 #include "pass/draw_pass.h"
 
 #include "kit/gl.h"
+#include "pass/texture_units.h"
 
 namespace pass {
 
-void bindTextures(std::initializer_list<TextureUnit> textures) {
-  for (const TextureUnit& t : textures) {
-    glActiveTexture(GL_TEXTURE0 + t.unit);
-    glBindTexture(GL_TEXTURE_2D, t.texture);
+void bindInputs(kit::Program& program, const Inputs& inputs) {
+  for (const Input& in : inputs) {
+    const Sampler* sampler = findSampler(in.sampler);
+    if (!sampler) continue;
+    program.setInt(sampler->name, static_cast<int>(sampler->unit));
+    glActiveTexture(GL_TEXTURE0 + sampler->unit);
+    glBindTexture(GL_TEXTURE_2D, in.texture);
   }
   glActiveTexture(GL_TEXTURE0);
 }
 
-void unbindTextures(std::initializer_list<TextureUnit> textures) {
-  for (const TextureUnit& t : textures) {
-    glActiveTexture(GL_TEXTURE0 + t.unit);
+void unbindInputs(const Inputs& inputs) {
+  for (const Input& in : inputs) {
+    const Sampler* sampler = findSampler(in.sampler);
+    if (!sampler) continue;
+    glActiveTexture(GL_TEXTURE0 + sampler->unit);
     glBindTexture(GL_TEXTURE_2D, 0);
   }
   glActiveTexture(GL_TEXTURE0);
 }
 
-void drawPass(const kit::Quad& quad, unsigned fbo, int x, int y, int w, int h,
-              std::initializer_list<TextureUnit> textures) {
+void drawPass(kit::Program& program, const kit::Quad& quad, unsigned fbo, const Viewport& viewport,
+              const Inputs& inputs) {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-  glViewport(x, y, w, h);
-  bindTextures(textures);
+  setViewport(viewport);
+  bindInputs(program, inputs);
   quad.draw();
-  unbindTextures(textures);
+  unbindInputs(inputs);
 }
 
-void drawPass(const kit::Quad& quad, const kit::RenderTarget& target, std::initializer_list<TextureUnit> textures) {
-  drawPass(quad, target.framebuffer(), 0, 0, target.width(), target.height(), textures);
+void drawPass(kit::Program& program, const kit::Quad& quad, const kit::RenderTarget& target, const Inputs& inputs) {
+  drawPass(program, quad, target.framebuffer(), Viewport{0, 0, target.width(), target.height()}, inputs);
+}
+
+void bindOutput(const FrameContext& frame) {
+  glBindFramebuffer(GL_FRAMEBUFFER, frame.hostFbo);
+  setViewport(frame.viewport);
 }
 
 }  // namespace pass

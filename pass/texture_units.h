@@ -1,8 +1,12 @@
 #pragma once
-// The framework's textures as the main, pre and state programs read them: each one's sampler
-// in the shader library and the texture unit it is bound to. The bindings use this table and
-// nothing else; a test checks it against the samplers the assembled shader texts declare.
-#include "kit/program.h"
+// Every sampler our programs declare and the texture unit its texture is bound to. Passes
+// name their inputs by sampler (pass/draw_pass.h) and the draw takes the unit from here: no
+// other code writes a unit number. Two samplers share a unit only where no program declares
+// both; a test checks every program text the system builds against this table.
+#include <cstring>
+#include <iterator>
+
+#include "kit/gl_state.h"
 
 namespace pass {
 
@@ -12,6 +16,7 @@ struct Sampler {
 };
 
 namespace units {
+// The framework's textures as the main, pre, state and point programs read them.
 inline constexpr Sampler kInput{"inputTexture", 0};
 inline constexpr Sampler kMask{"maskField", 1};
 inline constexpr Sampler kPointTable{"fxPointTable", 2};
@@ -32,9 +37,41 @@ inline constexpr Sampler kFrameworkSamplers[] = {
     units::kEcho[1], units::kEcho[2], units::kEcho[3],      units::kInertia,
 };
 
-// Points `sampler` of the program in use at its unit.
-inline void setSampler(kit::Program& program, const Sampler& sampler) {
-  program.setInt(sampler.name, static_cast<int>(sampler.unit));
+// The samplers of the analysis passes, the copies and the debris programs.
+inline constexpr Sampler kPassSamplers[] = {
+    // analysis fields, input stabilisation and reveal
+    {"coverageTex", 0}, {"smallTex", 1}, {"largeTex", 2}, {"lumaTex", 3}, {"prevTex", 4}, {"motionLumaTex", 5},
+    {"fieldTex", 6}, {"physTex", 7}, {"physVTex", 8}, {"gradientTex", 9}, {"neighbourTex", 10}, {"curTex", 11},
+    {"histTex", 12},
+    // the upscaling copy
+    {"src", 0},
+    // debris: simulation, atlas, piece pass, tile lists and composite
+    {"fxTex", 0}, {"s0Tex", 1}, {"s1Tex", 2}, {"s2Tex", 3}, {"s3Tex", 4}, {"motionTex", 5}, {"prevAtlas", 8},
+    {"atlasTex", 8}, {"pieceTex", 9}, {"tileTex", 10},
+};
+
+namespace detail {
+constexpr bool unitsGuarded(const Sampler* first, const Sampler* last) {
+  for (; first != last; ++first) {
+    if (first->unit >= kit::kTextureUnitsUsed) return false;
+  }
+  return true;
+}
+}  // namespace detail
+// The kit's host state guard saves and restores only these units.
+static_assert(detail::unitsGuarded(std::begin(kFrameworkSamplers), std::end(kFrameworkSamplers)) &&
+                  detail::unitsGuarded(std::begin(kPassSamplers), std::end(kPassSamplers)),
+              "every unit is one the kit's host state guard covers");
+
+// The table's entry for sampler `name`, or null when it has none.
+inline const Sampler* findSampler(const char* name) {
+  for (const Sampler& s : kFrameworkSamplers) {
+    if (std::strcmp(s.name, name) == 0) return &s;
+  }
+  for (const Sampler& s : kPassSamplers) {
+    if (std::strcmp(s.name, name) == 0) return &s;
+  }
+  return nullptr;
 }
 
 }  // namespace pass

@@ -19,6 +19,7 @@
 #include "kit/program.h"
 #include "kit/quad.h"
 #include "kit/render_target.h"
+#include "pass/draw_pass.h"
 #include "reference/debris_reference.h"
 
 namespace {
@@ -539,7 +540,7 @@ std::vector<float> composite(kit::Program& program, const kit::Quad& quad, const
   for (int u = 0; u < 6; ++u) program.setInt(samplers[u], u);
   // No tile lists here (tileScale stays 0: every piece is visited), but the integer sampler
   // may not share a unit with the float ones.
-  program.setInt("tileTex", static_cast<int>(debris::kTileListUnit));
+  pass::bindInputs(program, {{"tileTex", 0u}});
   program.setFloat("lastDt", kDt);
   program.setFloat("aspect", static_cast<float>(w) / static_cast<float>(h));
   program.setFloat("ptime", 1.25f);

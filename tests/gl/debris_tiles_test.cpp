@@ -267,12 +267,13 @@ class DebrisTilesGl : public ::testing::Test {
     bindUnits({fx.texture(), atlas.texture(), state_[0].texture(), state_[1].texture(), state_[2].texture(),
                state_[3].texture(), 0u, table.texture()});
     if (how == 0) {
+      // No tile lists, but the integer sampler may not share a unit with the float ones.
+      pass::bindInputs(p, {{"tileTex", 0u}});
       glBindFramebuffer(GL_FRAMEBUFFER, out.framebuffer());
       glViewport(0, 0, kW, kH);
       quad_.draw();
     } else {
-      const int viewport[4] = {0, 0, kW, kH};
-      tiles_.draw(p, quad_, out.framebuffer(), viewport, useLists);
+      tiles_.draw(p, {}, quad_, out.framebuffer(), {0, 0, kW, kH}, useLists);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     unbindUnits();

@@ -934,8 +934,7 @@ TEST(FieldsGl, ReliefSlopesAreTheFieldsDifferencesWithTheEdgeRepeated) {
   ASSERT_TRUE(quad.create());
   ASSERT_TRUE(program.compile(glsl::pass_quad_vertex, glsl::fields_relief_slopes));
   program.use();
-  program.setInt("fieldTex", 0);
-  pass::drawPass(quad, slopes, {{0, fieldTarget.texture()}});
+  pass::drawPass(program, quad, slopes, {{"fieldTex", fieldTarget.texture()}});
 
   const Texture out = readRegion(slopes.framebuffer(), w, h);
   auto at = [&](int x, int y) { return field.texel(std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1)); };
