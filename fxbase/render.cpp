@@ -7,14 +7,13 @@
 #include "fields/field_rules.h"
 #include "fxbase/fx_base.h"
 #include "kit/gl.h"
-#include "kit/scoped.h"
 #include "pass/draw_pass.h"
 
 namespace fx {
 
 ffgl::FFResult FXBase::Render(const kit::HostFrame& host) {
-  // Every pass binds its own framebuffer; the host's bindings come back at the end.
-  kit::ScopedFramebuffer keepHostBindings;
+  // Every pass binds its own framebuffer; the dispatcher's host state guard puts the host's
+  // bindings back after the frame.
   const FrameSettings settings = frameworkParams_.read(Params());
   if (!BeginFrame(host, settings)) return ffgl::FF_FAIL;
   RunStabilisation(settings);
