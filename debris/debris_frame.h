@@ -17,9 +17,17 @@ constexpr int kDebrisTileSize = 32;
 constexpr int kDebrisAtlasWidth = kDebrisAtlasColumns * kDebrisTileSize;
 constexpr int kDebrisAtlasHeight = kDebrisAtlasRows * kDebrisTileSize;
 
+// The framework's parameters the debris stage reads, as one frame reads them.
+struct Settings {
+  float amount = 0.0f;   // `Debris`
+  float collide = 0.0f;  // `Collide`
+  float ground = 0.0f;   // `Ground`
+  int material = 0;      // `Material`: the index of its label (materials.h)
+};
+
 // A frame carries debris when a material other than "None" is chosen and `Debris` is above
 // 0.001.
-bool debrisWanted(float debrisAmount, int materialOption);
+bool debrisWanted(const Settings& settings);
 
 // Width over height of the render frame; a typical 16:9 when the height is unknown.
 float debrisAspect(int width, int height);

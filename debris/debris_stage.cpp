@@ -9,16 +9,15 @@
 
 namespace debris {
 
-// The composite draws one quad per screen tile.
-DebrisStage::Composite::Composite(int row)
-    : fragment(compositeTextForRow(row)), program(glsl::debris_tile_vertex, fragment.c_str()) {}
-
 DebrisStage::DebrisStage()
-    : pieceTableText_(pieceTableText()),
-      simulation_(glsl::pass_quad_vertex, glsl::debris_simulation),
+    : simulation_(glsl::pass_quad_vertex, glsl::debris_simulation),
       atlasProgram_(glsl::pass_quad_vertex, glsl::debris_atlas),
-      pieceProgram_(glsl::pass_quad_vertex, pieceTableText_.c_str()) {
-  for (int row = 0; row < kMaterialRowCount; ++row) composites_[static_cast<std::size_t>(row)].emplace(row);
+      pieceProgram_(glsl::pass_quad_vertex, pieceTableText()) {
+  // The composite draws one quad per screen tile.
+  composites_.reserve(kMaterialRowCount);
+  for (int row = 0; row < kMaterialRowCount; ++row) {
+    composites_.emplace_back(glsl::debris_tile_vertex, compositeTextForRow(row));
+  }
 }
 
 bool DebrisStage::ensure(int width, int height) {
@@ -35,12 +34,12 @@ bool DebrisStage::ensure(int width, int height) {
 
 bool DebrisStage::programsReady() {
   bool ready = simulation_.ready() && atlasProgram_.ready() && pieceProgram_.ready() && tiles_.ready();
-  for (auto& c : composites_) ready = ready && c->program.ready();
+  for (auto& c : composites_) ready = ready && c.ready();
   if (ready) return true;
   // They stand or fall together, and a failed build is not retried before release.
   simulation_.abandon();
   pieceProgram_.abandon();
-  for (auto& c : composites_) c->program.abandon();
+  for (auto& c : composites_) c.abandon();
   atlasProgram_.abandon();
   tiles_.abandon();
   return false;
@@ -81,7 +80,7 @@ void DebrisStage::releaseTargets() {
 void DebrisStage::release() {
   simulation_.release();
   pieceProgram_.release();
-  for (auto& c : composites_) c->program.release();
+  for (auto& c : composites_) c.release();
   atlasProgram_.release();
   tiles_.release();
   releaseTargets();
@@ -90,31 +89,33 @@ void DebrisStage::release() {
   height_ = 0;
 }
 
-void DebrisStage::step(const pass::FrameContext& frame, const kit::Quad& quad, const DebrisInputs& in) {
+void DebrisStage::step(const pass::FrameContext& frame, const kit::Quad& quad, const DebrisInputs& in,
+                       const Settings& settings, float inertia) {
   const float aspect = debrisAspect(width_, height_);
   const float dt = frame.step;
   ptime_ = advanceDebrisTime(ptime_, dt);
   ++frames_;
   // The pipeline steps only on frames with a material, so "None" does not reach here.
-  const int row = materialRowFor(materialOptionIndex(in.material), in.autoRow).value_or(0);
-  runSimulation(quad, in, row, aspect, dt);
+  const int row = materialRowFor(settings.material, in.autoRow).value_or(0);
+  runSimulation(quad, in, settings, inertia, row, aspect, dt);
   runAtlas(quad, aspect);
   cur_ ^= 1;
   runPieceTable(quad, row, aspect, frame.step);
   runComposite(frame, quad, row, aspect);
 }
 
-void DebrisStage::runSimulation(const kit::Quad& quad, const DebrisInputs& in, int row, float aspect, float dt) {
+void DebrisStage::runSimulation(const kit::Quad& quad, const DebrisInputs& in, const Settings& settings,
+                                float inertia, int row, float aspect, float dt) {
   const MaterialRow& m = kMaterialRows[row];
   kit::Program& p = simulation_.program();
   p.use();
   p.setFloat("useMotion", in.useMotion ? 1.0f : 0.0f);
   for (const MaterialFloatUniform& u : kSimulationMaterialFloats) p.setFloat(u.name, m.*(u.member));
-  p.setFloat("mCollide", in.collide * m.mCollide);
-  p.setFloat("mFloor", in.ground);
+  p.setFloat("mCollide", settings.collide * m.mCollide);
+  p.setFloat("mFloor", settings.ground);
   p.setFloat("dt", dt);
-  p.setFloat("amount", in.debris);
-  p.setFloat("inertia", in.inertia);
+  p.setFloat("amount", settings.amount);
+  p.setFloat("inertia", inertia);
   p.setFloat("seed", debrisSeed(frames_));
   p.setFloat("aspect", aspect);
   const auto& from = state_[cur_];
@@ -171,7 +172,7 @@ void DebrisStage::runComposite(const pass::FrameContext& frame, const kit::Quad&
   const bool listed = tiles_.list(w, h, quad, lists);
 
   // The material's values are constants of its program, the pieces come from their table.
-  kit::Program& p = composites_[static_cast<std::size_t>(row)]->program.program();
+  kit::Program& p = composites_[static_cast<std::size_t>(row)].program();
   p.use();
   p.setFloat("lastDt", frame.step);
   p.setFloat("aspect", aspect);

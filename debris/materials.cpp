@@ -1,7 +1,6 @@
 #include "debris/materials.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace debris {
 
@@ -35,13 +34,6 @@ const std::array<MaterialRow, kMaterialRowCount> kMaterialRows = {{
 const std::array<const char*, kMaterialOptionCount> kMaterialLabels = {
     "None",  "Auto",     "Fragment", "Solid", "Leaf Paper", "Water",
     "Viscous", "Gas Fire", "Light",    "Sparks", "Sand Dust",  "Digital"};
-
-int materialOptionIndex(float value) {
-  if (!std::isfinite(value)) return 0;
-  // Far outside the option list every value behaves the same; the clamp keeps lround defined.
-  const float held = std::clamp(value, -1.0e6f, 1.0e6f);
-  return static_cast<int>(std::lround(held));
-}
 
 std::optional<int> materialRowFor(int optionIndex, int autoRow) {
   if (optionIndex == 0) return std::nullopt;

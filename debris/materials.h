@@ -22,10 +22,6 @@ extern const std::array<MaterialRow, kMaterialRowCount> kMaterialRows;
 constexpr int kMaterialOptionCount = 12;
 extern const std::array<const char*, kMaterialOptionCount> kMaterialLabels;
 
-// The option index a host value stands for: rounded to the nearest integer, halves away from
-// zero; values that are not finite count as 0.
-int materialOptionIndex(float value);
-
 // Row for an option index; empty for 0 ("None"). Indices from 2 name their rows directly,
 // anything else below 2 means the effect's auto row; the result is held to 0..9.
 std::optional<int> materialRowFor(int optionIndex, int autoRow);

@@ -44,18 +44,20 @@ bool InputStabiliser::ensureReveal() {
   return true;
 }
 
-void InputStabiliser::run(pass::FrameContext& frame, const kit::Quad& quad, const StabiliserSettings& s) {
-  updateStabiliserActivity(s.wants, activity_, stabiliserWarmUp_, revealWarmUp_);
-  if (!s.wants.any()) return;
+void InputStabiliser::run(pass::FrameContext& frame, const kit::Quad& quad, const MaskSettings& mask,
+                          const std::optional<MotionSettings>& motion) {
+  const StabiliserWants wants = stabiliserWants(mask, motion);
+  updateStabiliserActivity(wants, activity_, stabiliserWarmUp_, revealWarmUp_);
+  if (!wants.any()) return;
   const pass::PixelSize size = stabilisedSize(frame.inputHardwareW, frame.inputHardwareH, frame.internalRender,
                                         pass::PixelSize{frame.render.width, frame.render.height});
   if (!ensureTargets(size)) return;
-  const bool revealReady = s.wants.reveal && ensureReveal();
+  const bool revealReady = wants.reveal && ensureReveal();
 
   const bool sameSize = size.width == frame.inputHardwareW && size.height == frame.inputHardwareH;
   kit::Program& stabiliser = sameSize ? stabiliserSameSize_ : stabiliser_;
   stabiliser.use();
-  stabiliser.setFloat("amin", stabiliserRate(s.edgeSmooth, frame.previousStep));
+  stabiliser.setFloat("amin", stabiliserRate(mask.edgeSmooth, frame.previousStep));
   stabiliser.setFloat("warm", stabiliserWarmUp_.warm());
   pass::drawPass(stabiliser, quad, stabilised_.older(),
                  {{"inputTexture", frame.input}, {"prevTex", stabilised_.newest().texture()}});
@@ -66,8 +68,8 @@ void InputStabiliser::run(pass::FrameContext& frame, const kit::Quad& quad, cons
     kit::Program& reveal = revealProgram_.program();
     reveal.use();
     reveal.setVec2("texel", 1.0f / static_cast<float>(size_.width), 1.0f / static_cast<float>(size_.height));
-    reveal.setFloat("thr", revealThreshold(s.motionSens));
-    reveal.setFloat("decay", trailDecay(s.motionDecay, frame.previousStep));
+    reveal.setFloat("thr", revealThreshold(motion->sens));
+    reveal.setFloat("decay", trailDecay(motion->decay, frame.previousStep));
     reveal.setFloat("warm", revealWarmUp_.done() && stabiliserWarmUp_.done() ? 1.0f : 0.0f);
     pass::drawPass(reveal, quad, reveal_.older(),
                    {{"curTex", stabilised_.newest().texture()},

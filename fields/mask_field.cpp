@@ -28,7 +28,7 @@ void MaskField::run(const pass::FrameContext& frame, FieldTargets& t, const kit:
   mask_.use();
   mask_.setVec2("maxUV", frame.maxU, frame.maxV);
   mask_.setVec2("fieldTexel", frame.fieldTexelX(), frame.fieldTexelY());
-  mask_.setFloat("maskMode", s.maskMode);
+  mask_.setFloat("maskMode", maskModeFor(s.maskSource, s.scope));
   mask_.setFloat("lumaKey", s.lumaKey);
   pass::drawPass(mask_, quad, outputs_.framebuffer(), packed, {{"inputTexture", frame.input}});
 

@@ -8,11 +8,11 @@ namespace fields {
 
 bool MotionField::compile(const std::string& passVertex) { return program_.compile(passVertex, glsl::fields_motion); }
 
-void MotionField::run(const pass::FrameContext& frame, FieldTargets& t, const kit::Quad& quad, float motionSens,
-                      float motionDecay) {
+void MotionField::run(const pass::FrameContext& frame, FieldTargets& t, const kit::Quad& quad,
+                      const MotionSettings& s) {
   program_.use();
-  program_.setFloat("sens", motionSens);
-  program_.setFloat("decay", trailDecay(motionDecay, frame.previousStep));
+  program_.setFloat("sens", s.sens);
+  program_.setFloat("decay", trailDecay(s.decay, frame.previousStep));
   program_.setFloat("warm", t.motionWarmUp.warm());
   pass::drawPass(program_, quad, t.motion.older(),
                  {{"motionLumaTex", t.motionLuma.texture()}, {"prevTex", t.motion.newest().texture()}});

@@ -72,7 +72,7 @@ ffgl::FFResult FXBase::Init() {
   // The variant the parameters ask for now is built with the instance, not on its first frame;
   // the render size is not known yet, so it is the one for outputs below the inertia
   // pre-filter's threshold, as most are, and with the relief slopes a Studio 3D frame makes.
-  mainVariants_.program(MainVariantKey(frameworkParams_.read(Params()), false, frame_.previousStep, true), *this);
+  mainVariants_.program(MainPartsFor(frameworkParams_.read(Params()), false, frame_.previousStep, true), *this);
   return ffgl::FF_SUCCESS;
 }
 

@@ -17,6 +17,7 @@
 #include "fields/relief_slopes.h"
 #include "fxbase/effect_pass_uniforms.h"
 #include "fxbase/frame_settings.h"
+#include "fxbase/framework_params.h"
 #include "fxbase/main_variants.h"
 #include "fxbase/memory_passes.h"
 #include "fxbase/point_table.h"
@@ -98,9 +99,11 @@ class FXBase : public kit::Plugin {
   void RunMemory(const FrameSettings& settings);
   MainTarget ChooseMainTarget(const FrameSettings& settings);
   void RunPointTable(const MainTarget& target, const FrameSettings& settings);
-  // Which optional parts of the main program are active this frame (MainVariants::key).
-  static std::uint64_t MainVariantKey(const FrameSettings& settings, bool inertiaPreWanted, float previousStep,
-                                      bool reliefSlopes);
+  // Which optional parts of the main program are active this frame.
+  static MainParts MainPartsFor(const FrameSettings& settings, bool inertiaPreWanted, float previousStep,
+                                bool reliefSlopes);
+  // Whether Studio 3D is offered and draws this frame.
+  static bool Studio3DDraws(const FrameSettings& settings);
   // The main program, or the variant without the parts that rest this frame, in use and
   // with the kit's uniforms.
   kit::Program& ProgramForMainPass(const FrameSettings& settings);

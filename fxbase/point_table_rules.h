@@ -1,12 +1,16 @@
 #pragma once
 // Where an effect's point table lies (no GL): one texel per grid cell, covering every cell
 // the main pass can ask for at its resolution and grid pitch.
+#include "fxbase/framework_params.h"
+#include "shaders/library.h"
+
 namespace fx {
 
 // How far beyond each edge of the picture, as a share of it, the main pass can look: past
-// the inertia stage's largest displacement (0.02 of the picture per unit of Inertia, which
-// goes up to 2).
+// the inertia stage's largest displacement.
 constexpr double kPointTableReach = 0.05;
+static_assert(kPointTableReach >= static_cast<double>(shaders::kInertiaDisplacementLimit) * kInertiaMax,
+              "the table reaches as far as the inertia stage can move the picture");
 // Texels per side at most (a pitch far below any sensible cell size asks for more).
 constexpr int kMaxPointTableSide = 8192;
 

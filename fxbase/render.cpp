@@ -3,10 +3,10 @@
 #include <limits>
 
 #include "debris/debris_frame.h"
-#include "debris/materials.h"
 #include "fields/field_rules.h"
 #include "fxbase/fx_base.h"
 #include "kit/gl.h"
+#include "pass/activity_rules.h"
 #include "pass/draw_pass.h"
 
 namespace fx {
@@ -42,7 +42,7 @@ bool FXBase::BeginFrame(const kit::HostFrame& host, const FrameSettings& setting
   f.inputHardwareH = host.inputHardwareHeight;
   f.maxU = host.maxU();
   f.maxV = host.maxV();
-  f.scale = pass::renderScale(&settings.renderScale, f.viewport.width, f.viewport.height);
+  f.scale = pass::renderScale(settings.renderScale, f.viewport.width, f.viewport.height);
   f.render = pass::renderSize(f.viewport.width, f.viewport.height, f.scale);
   f.internalRender = pass::isInternalRender(f.scale);
   f.inertiaPreWanted = pass::inertiaPreFilterWanted(genericInertia_, f.render);
@@ -53,32 +53,20 @@ bool FXBase::BeginFrame(const kit::HostFrame& host, const FrameSettings& setting
 
 void FXBase::RunStabilisation(const FrameSettings& settings) {
   timer_.mark(diagnostics::kStab);
-  // Without the framework's motion controls there is no reveal to ask for.
-  const MotionSettings motion = settings.motion.value_or(MotionSettings{});
-  fields::StabiliserSettings s;
-  s.edgeSmooth = settings.edgeSmooth;
-  s.wants = fields::stabiliserWants(settings.motion.has_value(), motion.mode, motion.amount, settings.scope,
-                                    settings.edgeSmooth);
-  s.motionSens = motion.sens;
-  s.motionDecay = motion.decay;
-  stabiliser_.run(frame_, ScreenQuad(), s);
+  stabiliser_.run(frame_, ScreenQuad(), settings.mask, settings.motion);
 }
 
 void FXBase::RunFields(const FrameSettings& settings) {
   timer_.mark(diagnostics::kFields);
   pass::FrameContext& f = frame_;
-  fields::MaskSettings mask;
-  mask.maskMode = fields::maskModeFor(settings.maskSource, settings.scope);
-  mask.lumaKey = settings.lumaKey;
-  mask.edgeSmooth = settings.edgeSmooth;
-  mask_.run(f, fields_, ScreenQuad(), mask);
-  if (settings.motion) motion_.run(f, fields_, ScreenQuad(), settings.motion->sens, settings.motion->decay);
+  mask_.run(f, fields_, ScreenQuad(), settings.mask);
+  if (settings.motion) motion_.run(f, fields_, ScreenQuad(), *settings.motion);
   f.step = frameStep_.update(f.hostTime);
   physics_.run(f, fields_, ScreenQuad(), settings.inertia);
-  if (f.inertiaPreWanted && settings.inertia > 0.0f && fields_.inertia.valid()) {
+  if (f.inertiaPreWanted && pass::inertiaRuns(settings.inertia) && fields_.inertia.valid()) {
     physics_.runInertiaFilter(f, fields_, ScreenQuad());
   }
-  reliefSlopesMade_ = studio3DDraws(settings) && reliefSlopes_.run(fields_, ScreenQuad());
+  reliefSlopesMade_ = Studio3DDraws(settings) && reliefSlopes_.run(fields_, ScreenQuad());
   pass::bindOutput(f);
   AfterFields();
 }
@@ -98,7 +86,7 @@ FXBase::MainTarget FXBase::ChooseMainTarget(const FrameSettings& settings) {
   // The main group's time includes making its target.
   timer_.mark(diagnostics::kMain);
   const pass::FrameContext& f = frame_;
-  if (debris::debrisWanted(settings.debris, debris::materialOptionIndex(settings.material)) &&
+  if (debris::debrisWanted(settings.debris) &&
       debris_.ensure(f.render.width, f.render.height) && debris_.sourceTarget()) {
     return {MainTarget::Kind::Debris, debris_.sourceTarget()};
   }
@@ -120,27 +108,32 @@ void FXBase::RunPointTable(const MainTarget& target, const FrameSettings& settin
                   settings.pointCell.value_or(std::numeric_limits<float>::quiet_NaN()));
 }
 
-std::uint64_t FXBase::MainVariantKey(const FrameSettings& settings, bool inertiaPreWanted, float previousStep,
-                                     bool reliefSlopes) {
-  // The stages' own tests: a variant leaves out only what would not have drawn.
+MainParts FXBase::MainPartsFor(const FrameSettings& settings, bool inertiaPreWanted, float previousStep,
+                                bool reliefSlopes) {
+  // The stages' own rules: a variant leaves out only what would not have drawn.
   MainParts parts;
-  parts.studio3D = studio3DDraws(settings);
-  parts.reveal = settings.motion && settings.motion->mode > 0.5f && settings.motion->amount > 0.001f;
+  parts.studio3D = Studio3DDraws(settings);
+  parts.reveal = fields::revealRuns(settings.motion);
   parts.activeRestSwitches = settings.activeRestSwitches;
-  parts.inertia = settings.inertia > 0.0f;
+  parts.inertia = pass::inertiaRuns(settings.inertia);
   parts.inertiaPreFiltered = inertiaPreWanted;
   // Studio 3D up to 1 draws no outline tube, and a drop shadow that reads 1 everywhere, where
   // the wide blur is near 1 over the whole field (see FX_STUDIO_OUTLINE in shaders/relief.glsl).
+  const fields::MaskSettings& mask = settings.mask;
   parts.outline = !(parts.studio3D && *settings.studio3D <= 1.0f &&
-                    fields::wideBlurNearOne(fields::maskModeFor(settings.maskSource, settings.scope),
-                                            fields::maskSmoothingRate(settings.edgeSmooth, previousStep)));
+                    fields::wideBlurNearOne(fields::maskModeFor(mask.maskSource, mask.scope),
+                                            fields::maskSmoothingRate(mask.edgeSmooth, previousStep)));
   parts.reliefSlopes = reliefSlopes;
-  return MainVariants::key(parts);
+  return parts;
+}
+
+bool FXBase::Studio3DDraws(const FrameSettings& settings) {
+  return settings.studio3D && pass::studio3DDraws(*settings.studio3D);
 }
 
 kit::Program& FXBase::ProgramForMainPass(const FrameSettings& settings) {
-  const std::uint64_t key = MainVariantKey(settings, frame_.inertiaPreWanted, frame_.previousStep, reliefSlopesMade_);
-  kit::Program* variant = mainVariants_.program(key, *this);
+  const MainParts parts = MainPartsFor(settings, frame_.inertiaPreWanted, frame_.previousStep, reliefSlopesMade_);
+  kit::Program* variant = mainVariants_.program(parts, *this);
   if (!variant) {
     MainProgram().use();
     return MainProgram();
@@ -197,18 +190,14 @@ void FXBase::RunBlitOrDebris(const MainTarget& target, const FrameSettings& sett
   }
   timer_.mark(diagnostics::kDebris);
   if (target.kind == MainTarget::Kind::Debris) {
-    debris::DebrisInputs d;
-    d.maskTexture = fields_.maskHistory.newest().texture();
-    d.physTexture = fields_.phys.newest().texture();
-    d.useMotion = frameworkMotion_;
-    d.motionTexture = frameworkMotion_ ? fields_.motion.newest().texture() : d.maskTexture;
-    d.debris = settings.debris;
-    d.material = settings.material;
-    d.inertia = settings.inertia;
-    d.collide = settings.collide;
-    d.ground = settings.ground;
-    d.autoRow = autoDebrisRow_;
-    debris_.step(f, ScreenQuad(), d);
+    const FieldTextures fields = NewestFields();
+    debris::DebrisInputs in;
+    in.maskTexture = fields.mask;
+    in.physTexture = fields.phys;
+    in.useMotion = frameworkMotion_;
+    in.motionTexture = frameworkMotion_ ? fields.motion : fields.mask;
+    in.autoRow = autoDebrisRow_;
+    debris_.step(f, ScreenQuad(), in, settings.debris, settings.inertia);
   }
 }
 
