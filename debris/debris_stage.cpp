@@ -1,6 +1,6 @@
 #include "debris/debris_stage.h"
 
-#include "debris/composite_texts.h"
+#include "debris/program_texts.h"
 #include "debris/debris_frame.h"
 #include "debris/materials.h"
 #include "glsl_texts.h"
@@ -10,8 +10,8 @@
 namespace debris {
 
 DebrisStage::DebrisStage()
-    : simulation_(glsl::pass_quad_vertex, glsl::debris_simulation),
-      atlasProgram_(glsl::pass_quad_vertex, glsl::debris_atlas),
+    : simulation_(glsl::pass_quad_vertex, simulationText()),
+      atlasProgram_(glsl::pass_quad_vertex, atlasText()),
       pieceProgram_(glsl::pass_quad_vertex, pieceTableText()) {
   // The composite draws one quad per screen tile.
   composites_.reserve(kMaterialRowCount);
@@ -156,7 +156,7 @@ void DebrisStage::runPieceTable(const kit::Quad& quad, int row, float aspect, fl
   p.setFloat("aspect", aspect);
   p.setFloat("ptime", ptime_);
   for (const MaterialFloatUniform& u : kCompositeMaterialFloats) p.setFloat(u.name, m.*(u.member));
-  p.setInt("mShape", m.mShape);
+  p.setInt("mShape", static_cast<int>(m.mShape));
   pass::drawPass(p, quad, pieceTable_,
                  {{"s0Tex", now[0].texture()},
                   {"s1Tex", now[1].texture()},

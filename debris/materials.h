@@ -6,11 +6,17 @@
 
 namespace debris {
 
-// 23 values; each reaches the debris programs as a uniform of the same name.
+// The shape a material's pieces are drawn as (debris/composite.glsl, where each is the
+// constant of its name in kShapeNames).
+enum class Shape { Fragment, Solid, Leaf, Drop, Gas, Glint, Spark, Grain, Digital };
+constexpr int kShapeCount = 9;
+extern const std::array<const char*, kShapeCount> kShapeNames;
+
+// 23 values; each reaches the debris programs as a uniform or constant of the same name.
 struct MaterialRow {
   float mG, mTau, mInherit, mPop, mSpin, mFlutA, mFlutW, mStretch, mExpand, mTwinkle, mAdditive,
       mLife, mSizeMin, mSizeMax, mSpawn, mDrip, mQuant, mTurb;
-  int mShape;  // sent with an integer uniform call
+  Shape mShape;  // sent as its integer
   float mSizeBy, mRest, mFric, mCollide;
 };
 

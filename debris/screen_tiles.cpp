@@ -1,5 +1,6 @@
 #include "debris/screen_tiles.h"
 
+#include "debris/program_texts.h"
 #include "glsl_texts.h"
 #include "kit/gl.h"
 #include "pass/draw_pass.h"
@@ -13,7 +14,7 @@ int tilesAcross(int pixels) { return (pixels + ScreenTiles::kTilePixels - 1) / S
 }  // namespace
 
 ScreenTiles::ScreenTiles()
-    : listProgram_(glsl::pass_quad_vertex, glsl::debris_bins),
+    : listProgram_(glsl::pass_quad_vertex, binsText()),
       plainProgram_(glsl::pass_quad_vertex, glsl::debris_plain_tiles) {}
 
 bool ScreenTiles::ready() {

@@ -21,8 +21,14 @@ std::string define(const std::string& name, const std::string& value) {
   return "#define " + name + " " + value + "\n";
 }
 
-std::string define(const std::string& name, int value) { return define(name, std::to_string(value)); }
-
 std::string define(const std::string& name, float value) { return define(name, glslFloat(value)); }
+
+std::string constant(const std::string& name, int value) {
+  return "const int " + name + " = " + std::to_string(value) + ";\n";
+}
+
+std::string constant(const std::string& name, float value) {
+  return "const float " + name + " = " + glslFloat(value) + ";\n";
+}
 
 }  // namespace pass

@@ -13,7 +13,9 @@ std::string glslFloat(float v);
 
 // "#define NAME VALUE" and a new line.
 std::string define(const std::string& name, const std::string& value);
-std::string define(const std::string& name, int value);
 std::string define(const std::string& name, float value);
+// "const int NAME = VALUE;" (or float) and a new line.
+std::string constant(const std::string& name, int value);
+std::string constant(const std::string& name, float value);
 
 }  // namespace pass

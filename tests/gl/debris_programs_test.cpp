@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "debris/debris_frame.h"
 #include "debris/materials.h"
+#include "debris/program_texts.h"
 #include "debris/screen_tiles.h"
 #include "glsl_texts.h"
 #include "gl_test_env.h"
@@ -25,7 +27,7 @@
 namespace {
 
 using ref::DebrisPiece;
-constexpr int kPieces = 96;
+constexpr int kPieces = debris::kDebrisPieces;
 constexpr float kDt = 1.0f / 60.0f;
 
 struct Rgba {
@@ -112,9 +114,9 @@ class DebrisProgramsGl : public ::testing::Test {
     testenv::context();
     ASSERT_TRUE(kit::ensureGlLoaded());
     ASSERT_TRUE(quad_.create());
-    ASSERT_TRUE(sim_.compile(glsl::pass_quad_vertex, glsl::debris_simulation));
-    ASSERT_TRUE(atlas_.compile(glsl::pass_quad_vertex, glsl::debris_atlas));
-    ASSERT_TRUE(composite_.compile(glsl::pass_quad_vertex, glsl::debris_composite));
+    ASSERT_TRUE(sim_.compile(glsl::pass_quad_vertex, debris::simulationText()));
+    ASSERT_TRUE(atlas_.compile(glsl::pass_quad_vertex, debris::atlasText()));
+    ASSERT_TRUE(composite_.compile(glsl::pass_quad_vertex, debris::compositeText()));
   }
   static void TearDownTestSuite() {
     sim_.release();
@@ -286,7 +288,7 @@ TEST_F(DebrisProgramsGl, FloorBounceSettlesAndWallsReflect) {
   std::vector<DebrisPiece> in = {livePiece(0.3f, 0.04f, 0.4f, -2.0f), livePiece(0.3f, 0.0405f, 0.2f, -0.03f),
                                  livePiece(0.001f, 0.6f, -1.5f, 0.0f)};
   std::vector<DebrisPiece> out = step(in, s);
-  const float fy = 0.03f + 0.5f * in[0].size;
+  const float fy = debris::kFloorLine + 0.5f * in[0].size;
   EXPECT_FLOAT_EQ(out[0].posY, fy);
   EXPECT_GT(out[0].velY, 0.06f);
   EXPECT_FLOAT_EQ(out[1].posY, fy);
@@ -545,7 +547,7 @@ std::vector<float> composite(kit::Program& program, const kit::Quad& quad, const
   program.setFloat("aspect", static_cast<float>(w) / static_cast<float>(h));
   program.setFloat("ptime", 1.25f);
   for (const auto& u : debris::kCompositeMaterialFloats) program.setFloat(u.name, m.*(u.member));
-  program.setInt("mShape", m.mShape);
+  program.setInt("mShape", static_cast<int>(m.mShape));
   bindUnit(0, fx.texture());
   bindUnit(1, atlas.texture());
   for (unsigned s = 0; s < 4; ++s) bindUnit(2 + s, st.stages[s].texture());

@@ -90,7 +90,11 @@ TEST(DebrisMaterialsNoGl, TableHoldsTheExactPresetValues) {
   EXPECT_EQ(kMaterialRows[7].mStretch, 0.35f);
   EXPECT_EQ(kMaterialRows[8].mSizeMin, 0.003f);
   EXPECT_EQ(kMaterialRows[9].mQuant, 1.0f);
-  for (int r = 0; r < debris::kMaterialRowCount; ++r) EXPECT_EQ(kMaterialRows[r].mShape, r < 4 ? r : r - 1) << r;
+  using debris::Shape;
+  const Shape shapes[debris::kMaterialRowCount] = {Shape::Fragment, Shape::Solid, Shape::Leaf,  Shape::Drop,
+                                                   Shape::Drop,     Shape::Gas,   Shape::Glint, Shape::Spark,
+                                                   Shape::Grain,    Shape::Digital};
+  for (int r = 0; r < debris::kMaterialRowCount; ++r) EXPECT_TRUE(kMaterialRows[r].mShape == shapes[r]) << r;
   // Only "Water" and "Viscous" drip; only "Light" passes through everything.
   for (int r = 0; r < debris::kMaterialRowCount; ++r) {
     EXPECT_EQ(kMaterialRows[r].mDrip > 0.0f, r == 3 || r == 4) << r;

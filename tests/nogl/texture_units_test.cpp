@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "debris/composite_texts.h"
+#include "debris/program_texts.h"
 #include "debris/materials.h"
 #include "fxbase/shader_assembly.h"
 #include "glsl_texts.h"
@@ -71,6 +71,10 @@ std::vector<std::pair<std::string, std::string>> programTexts() {
     const std::string text = glsl::kAll[i].text;
     if (text.rfind("#version", 0) == 0) texts.emplace_back(glsl::kAll[i].path, text);
   }
+  texts.emplace_back("debris simulation", debris::simulationText());
+  texts.emplace_back("debris atlas", debris::atlasText());
+  texts.emplace_back("tile lists", debris::binsText());
+  texts.emplace_back("composite of every piece", debris::compositeText());
   texts.emplace_back("piece pass", debris::pieceTableText());
   for (int row = 0; row < debris::kMaterialRowCount; ++row) {
     texts.emplace_back("composite of row " + std::to_string(row), debris::compositeTextForRow(row));
