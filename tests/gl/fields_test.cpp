@@ -623,17 +623,18 @@ TEST(FieldsGl, PhysicsOfASlidingCutOut) {
   }
 }
 
-// The physics state of one frame checked texel by texel against the formulas, given the
-// mask of that frame and both halves of the previous frame's state. Each instance shows one
-// target per frame, so three identical instances are run side by side.
-TEST(FieldsGl, PhysicsStateFollowsTheFormulasTexelByTexel) {
+// The physics state of one frame of a disc sliding as `position` says, checked texel by texel
+// against the formulas, given the mask of that frame and both halves of the previous frame's
+// state. Each instance shows one target per frame, so three identical instances are run side
+// by side.
+void expectPhysicsStateFollowsTheFormulas(const std::function<float(int)>& position) {
   constexpr int kChecked = 12;  // mid-slide, with velocity, spring and neighbourhood at work
   Rig a, b, c;
   ASSERT_TRUE(a.ok() && b.ok() && c.ok());
   for (Rig* r : {&a, &b, &c}) r->set("Edge_Smooth", 0);
   Texture previousPhys, previousCompanion, mask, phys, companion;
   for (int f = 0; f <= kChecked; ++f) {
-    const host::Image pic = disc(slidePosition(f));
+    const host::Image pic = disc(position(f));
     const bool before = f == kChecked - 1, checked = f == kChecked;
     a.frame(pic, before ? kPhys : checked ? kMask : kOff);
     b.frame(pic, before ? kPhysCompanion : checked ? kPhys : kOff);
@@ -667,6 +668,14 @@ TEST(FieldsGl, PhysicsStateFollowsTheFormulasTexelByTexel) {
     // A linear read at the texel centre on llvmpipe blends in a trace of the neighbours.
     EXPECT_TRUE(channelNear(companion, channel(expectedCompanion, ch), ch, kHalfTol)) << "stored mask";
   }
+}
+
+TEST(FieldsGl, PhysicsStateFollowsTheFormulasTexelByTexel) { expectPhysicsStateFollowsTheFormulas(slidePosition); }
+
+// A disc sliding out across the right edge of the frame: the window of the texels near the
+// edge reads the gradient beyond it, which the gradient pass's border holds.
+TEST(FieldsGl, PhysicsStateFollowsTheFormulasAcrossTheFrameEdge) {
+  expectPhysicsStateFollowsTheFormulas([](int f) { return slidePosition(f) + 0.6f; });
 }
 
 TEST(FieldsGl, InertiaFilterIsRoundOnScreen) {
