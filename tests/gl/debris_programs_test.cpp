@@ -28,6 +28,7 @@ namespace {
 
 using ref::DebrisPiece;
 constexpr int kPieces = debris::kDebrisPieces;
+constexpr int kAtlasW = debris::kDebrisAtlasWidth, kAtlasH = debris::kDebrisAtlasHeight;
 constexpr float kDt = 1.0f / 60.0f;
 
 struct Rgba {
@@ -573,7 +574,7 @@ TEST_F(DebrisProgramsGl, FrontPiecesCoverTheEffectAndOthersShowOnlyThroughItsHol
   constexpr int w = 160, h = 90;
   // Effect: opaque red on the left half, nothing on the right half.
   setFx([](float u, float) { return u < 0.5f ? Rgba{1, 0, 0, 1} : Rgba{}; });
-  kit::RenderTarget atlas = makeTexture(384, 256, [](float, float) { return Rgba{0, 1, 0, 1}; });
+  kit::RenderTarget atlas = makeTexture(kAtlasW, kAtlasH, [](float, float) { return Rgba{0, 1, 0, 1}; });
   const std::vector<DebrisPiece> pieces = {restingPiece(0.25f, 0.5f, -0.3f), restingPiece(0.25f, 0.5f, 0.0f),
                                            restingPiece(0.75f, 0.5f, 0.0f)};
   auto at = [&](const std::vector<float>& px, float u, float v) {
@@ -612,7 +613,7 @@ TEST_F(DebrisProgramsGl, FrontPiecesCoverTheEffectAndOthersShowOnlyThroughItsHol
 TEST_F(DebrisProgramsGl, TheContactShadowLiesOnlyInTheBottomStripUnderLivePieces) {
   constexpr int w = 160, h = 90;
   setFx([](float, float) { return Rgba{}; });
-  kit::RenderTarget atlas = makeTexture(384, 256, [](float, float) { return Rgba{0.5f, 0.5f, 0.5f, 1}; });
+  kit::RenderTarget atlas = makeTexture(kAtlasW, kAtlasH, [](float, float) { return Rgba{0.5f, 0.5f, 0.5f, 1}; });
   DebrisPiece nearFloor = restingPiece(0.3f, 0.06f, 0.0f);
   nearFloor.size = 0.02f;
   DebrisPiece dead = nearFloor;
@@ -647,7 +648,7 @@ TEST_F(DebrisProgramsGl, EveryMaterialCompositesToValidPremultipliedColour) {
     const float a = std::clamp(1.6f * u - 0.3f, 0.0f, 1.0f);
     return Rgba{a * v, a * 0.5f, a * (1.0f - v), a};
   });
-  kit::RenderTarget atlas = makeTexture(384, 256, [](float u, float v) { return Rgba{u, v, 0.9f, 1}; });
+  kit::RenderTarget atlas = makeTexture(kAtlasW, kAtlasH, [](float u, float v) { return Rgba{u, v, 0.9f, 1}; });
   // Pieces in front, behind and far, young and dissolving, fast and still, tilted and not.
   std::vector<DebrisPiece> pieces;
   for (int i = 0; i < kPieces; ++i) {
@@ -676,13 +677,13 @@ TEST_F(DebrisProgramsGl, EveryMaterialCompositesToValidPremultipliedColour) {
 
 TEST_F(DebrisProgramsGl, TheAtlasSnapshotsNewbornPiecesAndKeepsTheOtherTiles) {
   setFx([](float u, float v) { return Rgba{u, v, 0.0f, 1.0f}; });
-  kit::RenderTarget prev = makeTexture(384, 256, [](float, float) { return Rgba{0.2f, 0.4f, 0.6f, 0.8f}; });
+  kit::RenderTarget prev = makeTexture(kAtlasW, kAtlasH, [](float, float) { return Rgba{0.2f, 0.4f, 0.6f, 0.8f}; });
   std::vector<DebrisPiece> pieces(kPieces);
   const int born = 29;  // column 5, row 2
   pieces[born].posX = 0.4f, pieces[born].posY = 0.6f, pieces[born].size = 0.1f, pieces[born].spawned = 1.0f;
   State st = upload(pieces);
   kit::RenderTarget out;
-  ASSERT_TRUE(out.create(384, 256, GL_RGBA32F));
+  ASSERT_TRUE(out.create(kAtlasW, kAtlasH, GL_RGBA32F));
   const float aspect = 1.5f;
   atlas_.use();
   atlas_.setInt("fxTex", 0);
@@ -695,14 +696,14 @@ TEST_F(DebrisProgramsGl, TheAtlasSnapshotsNewbornPiecesAndKeepsTheOtherTiles) {
   bindUnit(2, st.stages[0].texture());
   bindUnit(3, st.stages[2].texture());
   glBindFramebuffer(GL_FRAMEBUFFER, out.framebuffer());
-  glViewport(0, 0, 384, 256);
+  glViewport(0, 0, kAtlasW, kAtlasH);
   quad_.draw();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   unbindUnits();
   const std::vector<float> px = readBack(out);
-  for (int y = 0; y < 256; ++y)
-    for (int x = 0; x < 384; ++x) {
-      const float* p = &px[(static_cast<std::size_t>(y) * 384 + x) * 4];
+  for (int y = 0; y < kAtlasH; ++y)
+    for (int x = 0; x < kAtlasW; ++x) {
+      const float* p = &px[(static_cast<std::size_t>(y) * kAtlasW + x) * 4];
       if (x / 32 == 5 && y / 32 == 2) {
         // loc runs -1..1 across the tile: the square of half-width `size` round the birth point.
         const float lx = (static_cast<float>(x % 32) + 0.5f) / 16.0f - 1.0f;

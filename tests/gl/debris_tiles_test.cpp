@@ -426,8 +426,10 @@ kit::RenderTarget effectPicture() {
 }
 
 kit::RenderTarget atlasPicture() {
-  return floatTexture(384, 256, [](int x, int y) {
-    return std::array<float, 4>{static_cast<float>(x) / 384.0f, static_cast<float>(y) / 256.0f, 0.9f, 1.0f};
+  constexpr int w = debris::kDebrisAtlasWidth, h = debris::kDebrisAtlasHeight;
+  return floatTexture(w, h, [](int x, int y) {
+    return std::array<float, 4>{static_cast<float>(x) / static_cast<float>(w),
+                                static_cast<float>(y) / static_cast<float>(h), 0.9f, 1.0f};
   });
 }
 

@@ -200,6 +200,14 @@ TEST_P(NodeweaveReferenceGl, DrawnFrameMatchesTheReference) {
   if (!r.ok()) writeFailureImages(c.name, actual, expected.color);
 }
 
+// White with no fill: the network alone on 0.97 grey, where anything drawn stands out.
+ref::NodeweaveParams whiteWithoutFill() {
+  ref::NodeweaveParams p;
+  p.mode = 1;
+  p.fill = 0;
+  return p;
+}
+
 // Two active points of neighbouring cells, (c, r) and (c + 1, r), and nothing else: the
 // input is opaque only in small discs around them. Found by search so that no third point
 // lies near either disc.
@@ -244,9 +252,7 @@ TEST_F(NodeweaveReferenceGl, AnIsolatedLinkFadesWithItsLength) {
   // White with no tint: the only thing drawn on 0.97 grey is one link and its two dots, which
   // the reference gives exactly. The link strength runs from 1 at length 0 to 0.5 at the
   // longest allowed length: tried with the link far below and just below that length.
-  Case c{"isolated_link", 480, 270, 0, 0, {}};
-  c.p.mode = 1;
-  c.p.fill = 0;
+  Case c{"isolated_link", 480, 270, 0, 0, whiteWithoutFill()};
   c.p.density = 1;
   c.p.cell = 80;
   c.p.scope = 1;
@@ -304,10 +310,8 @@ float densityClearOfEveryHash(int w, int h, float cs, float low, float high) {
 TEST_F(NodeweaveReferenceGl, AMostlyInactiveNetworkMatchesTheReferencePixelForPixel) {
   // Few points on, on the largest cells, with the longest links: a point that is off must
   // leave neither a dot nor a link anywhere in the picture, which the whole-frame statistics
-  // above would not notice. White with no fill, so that anything drawn stands out.
-  Case c{"mostly_inactive", 640, 360, 0, 0, {}};
-  c.p.mode = 1;
-  c.p.fill = 0;
+  // above would not notice.
+  Case c{"mostly_inactive", 640, 360, 0, 0, whiteWithoutFill()};
   c.p.cell = 60;
   c.p.link = 3;
   c.p.density = densityClearOfEveryHash(c.width, c.height, c.p.cell / 1080.0f, 0.08f, 0.2f);
