@@ -14,14 +14,6 @@ FXBase::FXBase()
 
 FXBase::~FXBase() = default;
 
-ffgl::FFResult FXBase::SetFloatParameter(std::uint32_t index, float value) {
-  return kit::Plugin::SetFloatParameter(index, value);
-}
-
-ffgl::FFResult FXBase::SetTextParameter(std::uint32_t index, const char* text) {
-  return kit::Plugin::SetTextParameter(index, text);
-}
-
 void FXBase::EnableHistory(int count, float scale, double interval) {
   historyConfig_.count = count;
   historyConfig_.scale = scale;

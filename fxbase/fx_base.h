@@ -34,9 +34,6 @@ class FXBase : public kit::Plugin {
   FXBase();
   ~FXBase() override;
 
-  ffgl::FFResult SetFloatParameter(std::uint32_t index, float value) override;
-  ffgl::FFResult SetTextParameter(std::uint32_t index, const char* text) override;
-
   // Set-up state, fixed by DefineEffect.
   int AutoDebrisRow() const { return autoDebrisRow_; }
   bool Studio3DOffered() const { return studio3D_; }
