@@ -6,8 +6,11 @@
 #include "glsl_texts.h"
 #include "kit/gl.h"
 #include "pass/draw_pass.h"
+#include "pass/texture_units.h"
 
 namespace debris {
+
+namespace units = pass::units;
 
 DebrisStage::DebrisStage()
     : simulation_(glsl::pass_quad_vertex, simulationText()),
@@ -124,14 +127,14 @@ void DebrisStage::runSimulation(const kit::Quad& quad, const DebrisInputs& in, c
     // Every run computes the same new state; `stage` picks the quarter it keeps.
     p.setFloat("stage", static_cast<float>(s));
     pass::drawPass(p, quad, to[s],
-                   {{"fxTex", source_.target()->texture()},
-                    {"s0Tex", from[0].texture()},
-                    {"s1Tex", from[1].texture()},
-                    {"s2Tex", from[2].texture()},
-                    {"s3Tex", from[3].texture()},
-                    {"physTex", in.physTexture},
-                    {"fieldTex", in.maskTexture},
-                    {"motionTex", in.motionTexture}});
+                   {{units::kFxTex, source_.target()->texture()},
+                    {units::kS0Tex, from[0].texture()},
+                    {units::kS1Tex, from[1].texture()},
+                    {units::kS2Tex, from[2].texture()},
+                    {units::kS3Tex, from[3].texture()},
+                    {units::kPhysTex, in.physTexture},
+                    {units::kFieldTex, in.maskTexture},
+                    {units::kMotionTex, in.motionTexture}});
   }
 }
 
@@ -141,10 +144,10 @@ void DebrisStage::runAtlas(const kit::Quad& quad, float aspect) {
   p.setFloat("aspect", aspect);
   const auto& fresh = state_[cur_ ^ 1];
   pass::drawPass(p, quad, atlas_[cur_ ^ 1],
-                 {{"fxTex", source_.target()->texture()},
-                  {"prevAtlas", atlas_[cur_].texture()},
-                  {"s0Tex", fresh[0].texture()},
-                  {"s2Tex", fresh[2].texture()}});
+                 {{units::kFxTex, source_.target()->texture()},
+                  {units::kPrevAtlas, atlas_[cur_].texture()},
+                  {units::kS0Tex, fresh[0].texture()},
+                  {units::kS2Tex, fresh[2].texture()}});
 }
 
 void DebrisStage::runPieceTable(const kit::Quad& quad, int row, float aspect, float lastDt) {
@@ -158,10 +161,10 @@ void DebrisStage::runPieceTable(const kit::Quad& quad, int row, float aspect, fl
   for (const MaterialFloatUniform& u : kCompositeMaterialFloats) p.setFloat(u.name, m.*(u.member));
   p.setInt("mShape", static_cast<int>(m.mShape));
   pass::drawPass(p, quad, pieceTable_,
-                 {{"s0Tex", now[0].texture()},
-                  {"s1Tex", now[1].texture()},
-                  {"s2Tex", now[2].texture()},
-                  {"s3Tex", now[3].texture()}});
+                 {{units::kS0Tex, now[0].texture()},
+                  {units::kS1Tex, now[1].texture()},
+                  {units::kS2Tex, now[2].texture()},
+                  {units::kS3Tex, now[3].texture()}});
 }
 
 void DebrisStage::runComposite(const pass::FrameContext& frame, const kit::Quad& quad, int row, float aspect) {
@@ -179,9 +182,9 @@ void DebrisStage::runComposite(const pass::FrameContext& frame, const kit::Quad&
   p.setFloat("ptime", ptime_);
   tiles_.setCompositeUniforms(p, w, h, listed);
   tiles_.draw(p,
-              {{"fxTex", source_.target()->texture()},
-               {"atlasTex", atlas_[cur_].texture()},
-               {"pieceTex", pieceTable_.texture()}},
+              {{units::kFxTex, source_.target()->texture()},
+               {units::kAtlasTex, atlas_[cur_].texture()},
+               {units::kPieceTex, pieceTable_.texture()}},
               quad, frame.hostFbo, frame.viewport, listed);
 }
 

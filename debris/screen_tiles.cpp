@@ -4,8 +4,11 @@
 #include "glsl_texts.h"
 #include "kit/gl.h"
 #include "pass/draw_pass.h"
+#include "pass/texture_units.h"
 
 namespace debris {
+
+namespace units = pass::units;
 
 namespace {
 
@@ -46,7 +49,7 @@ bool ScreenTiles::list(int w, int h, const kit::Quad& quad, const TileListInputs
   p.setVec2("viewSize", static_cast<float>(w), static_cast<float>(h));
   p.setFloat("tileSize", static_cast<float>(kTilePixels));
   p.setFloat("aspect", in.aspect);
-  pass::drawPass(p, quad, table_, {{"pieceTex", in.pieceTable}});
+  pass::drawPass(p, quad, table_, {{units::kPieceTex, in.pieceTable}});
   return true;
 }
 
@@ -69,7 +72,7 @@ void ScreenTiles::draw(kit::Program& composite, const pass::Inputs& inputs, cons
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   pass::setViewport(viewport);
   pass::Inputs withLists = inputs;
-  withLists.add("tileTex", listed ? table_.texture() : 0u);
+  withLists.add(units::kTileTex, listed ? table_.texture() : 0u);
   if (listed) {
     // The effect's picture everywhere in one quad (a quad per tile costs llvmpipe more in
     // triangle set-up than its pixels), the busy tiles drawn over it.

@@ -4,8 +4,11 @@
 #include "kit/gl.h"
 #include "pass/draw_pass.h"
 #include "pass/shader_text.h"
+#include "pass/texture_units.h"
 
 namespace fields {
+
+namespace units = pass::units;
 
 InputStabiliser::InputStabiliser() : revealProgram_(glsl::pass_quad_vertex, glsl::fields_reveal) {}
 
@@ -60,7 +63,7 @@ void InputStabiliser::run(pass::FrameContext& frame, const kit::Quad& quad, cons
   stabiliser.setFloat("amin", stabiliserRate(mask.edgeSmooth, frame.previousStep));
   stabiliser.setFloat("warm", stabiliserWarmUp_.warm());
   pass::drawPass(stabiliser, quad, stabilised_.older(),
-                 {{"inputTexture", frame.input}, {"prevTex", stabilised_.newest().texture()}});
+                 {{units::kInput, frame.input}, {units::kPrevTex, stabilised_.newest().texture()}});
   stabilised_.flip();
   stabiliserWarmUp_.ran();
 
@@ -72,9 +75,9 @@ void InputStabiliser::run(pass::FrameContext& frame, const kit::Quad& quad, cons
     reveal.setFloat("decay", trailDecay(motion->decay, frame.previousStep));
     reveal.setFloat("warm", revealWarmUp_.done() && stabiliserWarmUp_.done() ? 1.0f : 0.0f);
     pass::drawPass(reveal, quad, reveal_.older(),
-                   {{"curTex", stabilised_.newest().texture()},
-                    {"prevTex", stabilised_.older().texture()},
-                    {"histTex", reveal_.newest().texture()}});
+                   {{units::kCurTex, stabilised_.newest().texture()},
+                    {units::kPrevTex, stabilised_.older().texture()},
+                    {units::kHistTex, reveal_.newest().texture()}});
     reveal_.flip();
     revealWarmUp_.ran();
   }

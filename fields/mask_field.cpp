@@ -3,8 +3,11 @@
 #include "fields/field_rules.h"
 #include "glsl_texts.h"
 #include "pass/draw_pass.h"
+#include "pass/texture_units.h"
 
 namespace fields {
+
+namespace units = pass::units;
 
 bool MaskField::compileMaskAndBlur(const std::string& passVertex) {
   return mask_.compile(passVertex, glsl::fields_mask) &&
@@ -30,27 +33,27 @@ void MaskField::run(const pass::FrameContext& frame, FieldTargets& t, const kit:
   mask_.setVec2("fieldTexel", frame.fieldTexelX(), frame.fieldTexelY());
   mask_.setFloat("maskMode", maskModeFor(s.maskSource, s.scope));
   mask_.setFloat("lumaKey", s.lumaKey);
-  pass::drawPass(mask_, quad, outputs_.framebuffer(), packed, {{"inputTexture", frame.input}});
+  pass::drawPass(mask_, quad, outputs_.framebuffer(), packed, {{units::kInput, frame.input}});
 
   outputs_.bind({t.smallBlurH.texture(), t.largeBlurH.texture()});
   blurHorizontal_.use();
   pass::drawPass(blurHorizontal_, quad, outputs_.framebuffer(), packed,
-                 {{"coverageTex", t.coverage.texture()}});
+                 {{units::kCoverageTex, t.coverage.texture()}});
 
   outputs_.bind({t.smallBlur.texture(), t.largeBlur.texture()});
   blurVertical_.use();
   pass::drawPass(blurVertical_, quad, outputs_.framebuffer(), packed,
-                 {{"smallTex", t.smallBlurH.texture()}, {"largeTex", t.largeBlurH.texture()}});
+                 {{units::kSmallTex, t.smallBlurH.texture()}, {units::kLargeTex, t.largeBlurH.texture()}});
 
   smoothing_.use();
   smoothing_.setFloat("amin", maskSmoothingRate(s.edgeSmooth, frame.previousStep));
   smoothing_.setFloat("warm", t.maskWarmUp.warm());
   pass::drawPass(smoothing_, quad, t.maskHistory.older(),
-                 {{"coverageTex", t.coverage.texture()},
-                  {"smallTex", t.smallBlur.texture()},
-                  {"largeTex", t.largeBlur.texture()},
-                  {"lumaTex", t.luma.texture()},
-                  {"prevTex", t.maskHistory.newest().texture()}});
+                 {{units::kCoverageTex, t.coverage.texture()},
+                  {units::kSmallTex, t.smallBlur.texture()},
+                  {units::kLargeTex, t.largeBlur.texture()},
+                  {units::kLumaTex, t.luma.texture()},
+                  {units::kPrevTex, t.maskHistory.newest().texture()}});
   t.maskHistory.flip();
   t.maskWarmUp.ran();
 }

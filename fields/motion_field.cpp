@@ -3,8 +3,11 @@
 #include "fields/field_rules.h"
 #include "glsl_texts.h"
 #include "pass/draw_pass.h"
+#include "pass/texture_units.h"
 
 namespace fields {
+
+namespace units = pass::units;
 
 bool MotionField::compile(const std::string& passVertex) { return program_.compile(passVertex, glsl::fields_motion); }
 
@@ -15,7 +18,7 @@ void MotionField::run(const pass::FrameContext& frame, FieldTargets& t, const ki
   program_.setFloat("decay", trailDecay(s.decay, frame.previousStep));
   program_.setFloat("warm", t.motionWarmUp.warm());
   pass::drawPass(program_, quad, t.motion.older(),
-                 {{"motionLumaTex", t.motionLuma.texture()}, {"prevTex", t.motion.newest().texture()}});
+                 {{units::kMotionLumaTex, t.motionLuma.texture()}, {units::kPrevTex, t.motion.newest().texture()}});
   t.motion.flip();
   t.motionWarmUp.ran();
 }

@@ -3,8 +3,11 @@
 #include "fields/field_rules.h"
 #include "glsl_texts.h"
 #include "pass/draw_pass.h"
+#include "pass/texture_units.h"
 
 namespace fields {
+
+namespace units = pass::units;
 
 bool PhysicsField::compilePhysics(const std::string& passVertex) {
   return gradient_.compile(passVertex, glsl::fields_physics_gradient) &&
@@ -25,7 +28,7 @@ void PhysicsField::run(const pass::FrameContext& frame, FieldTargets& t, const k
   gradient_.setInt("border", kPhysicsBorder);
   pass::drawPass(gradient_, quad, gradientOutputs_.framebuffer(),
                  pass::Viewport{0, 0, t.gradient.width(), t.gradient.height()},
-                 {{"fieldTex", mask}, {"physTex", phys}, {"physVTex", physV}});
+                 {{units::kFieldTex, mask}, {units::kPhysTex, phys}, {units::kPhysVTex, physV}});
 
   // Output 0 is the body/spring state the effects read, output 1 its companion.
   stateOutputs_.bind({t.phys.older().texture(), t.physV.older().texture()});
@@ -37,11 +40,11 @@ void PhysicsField::run(const pass::FrameContext& frame, FieldTargets& t, const k
   physics_.setFloat("inertia", inertia);
   physics_.setFloat("stage", 1.0f);
   pass::drawPass(physics_, quad, stateOutputs_.framebuffer(), pass::Viewport{0, 0, t.width, t.height},
-                 {{"fieldTex", mask},
-                  {"physTex", phys},
-                  {"physVTex", physV},
-                  {"gradientTex", t.gradient.texture()},
-                  {"neighbourTex", t.neighbour.texture()}});
+                 {{units::kFieldTex, mask},
+                  {units::kPhysTex, phys},
+                  {units::kPhysVTex, physV},
+                  {units::kGradientTex, t.gradient.texture()},
+                  {units::kNeighbourTex, t.neighbour.texture()}});
   t.phys.flip();
   t.physV.flip();
   t.physicsWarmUp.ran();
@@ -50,7 +53,7 @@ void PhysicsField::run(const pass::FrameContext& frame, FieldTargets& t, const k
 void PhysicsField::runInertiaFilter(const pass::FrameContext& frame, FieldTargets& t, const kit::Quad& quad) {
   inertiaFilter_.use();
   inertiaFilter_.setFloat("aspYX", inertiaAspectYX(frame.viewport.width, frame.viewport.height));
-  pass::drawPass(inertiaFilter_, quad, t.inertia, {{"physTex", t.phys.newest().texture()}});
+  pass::drawPass(inertiaFilter_, quad, t.inertia, {{units::kPhysTex, t.phys.newest().texture()}});
 }
 
 void PhysicsField::release() {

@@ -1,6 +1,9 @@
 #include "fxbase/effect_pass_uniforms.h"
+#include "pass/texture_units.h"
 
 namespace fx {
+
+namespace units = pass::units;
 
 void sendEffectPassUniforms(kit::Program& program, const pass::FrameContext& frame,
                             const kit::StandardUniforms& uniforms, float resolutionW, float resolutionH) {
@@ -12,8 +15,8 @@ void sendEffectPassUniforms(kit::Program& program, const pass::FrameContext& fra
 }
 
 pass::Inputs effectPassInputs(const pass::FrameContext& frame, const FieldTextures& fields) {
-  pass::Inputs inputs{{"inputTexture", frame.input}, {"maskField", fields.mask}, {"physField", fields.phys}};
-  if (fields.motion) inputs.add("motionField", fields.motion);
+  pass::Inputs inputs{{units::kInput, frame.input}, {units::kMask, fields.mask}, {units::kPhys, fields.phys}};
+  if (fields.motion) inputs.add(units::kMotion, fields.motion);
   return inputs;
 }
 

@@ -69,7 +69,7 @@ void MemoryPasses::runHistory(const pass::FrameContext& frame, const kit::Quad& 
   inputCopy_.use();
   inputCopy_.setVec2("maxUV", frame.maxU, frame.maxV);
   for (int i = capture.first; i < capture.first + capture.count; ++i) {
-    pass::drawPass(inputCopy_, quad, echoes_[i], {{"inputTexture", frame.input}});
+    pass::drawPass(inputCopy_, quad, echoes_[i], {{units::kInput, frame.input}});
   }
   pass::bindOutput(frame);
 }
@@ -134,10 +134,10 @@ void MemoryPasses::runState(const pass::FrameContext& frame, const kit::Quad& qu
     setTexel(stateProgram_, "stateTexel", stateSize_);
     stateProgram_.setFloat("stateDt", stateClock_.dt());
     pass::Inputs inputs = effectPassInputs(frame, fields);
-    inputs.add("stateTex", statePair_.newest().texture());
+    inputs.add(units::kState, statePair_.newest().texture());
     if (preTargetExists()) {
       setTexel(stateProgram_, "preTexel", preSize_);
-      inputs.add("preTex", preTarget_.texture());
+      inputs.add(units::kPre, preTarget_.texture());
     }
     pass::drawPass(stateProgram_, quad, statePair_.older(), inputs);
     statePair_.flip();
@@ -151,7 +151,7 @@ void MemoryPasses::prepareMain(kit::Program& main, const pass::FrameContext& fra
   const int slots = echoSlotCount(history_.count);
   if (slots > 0 && echoRingExists()) {
     for (int i = 0; i < kEchoSlots; ++i) {
-      inputs.add(units::kEcho[i].name, echoes_[echoSlotFor(i, echoSchedule_.cursor(), slots)].texture());
+      inputs.add(units::kEcho[i], echoes_[echoSlotFor(i, echoSchedule_.cursor(), slots)].texture());
     }
     float ages[kEchoSlots];
     echoSchedule_.ages(frame.hostTime, slots, ages);
@@ -160,12 +160,12 @@ void MemoryPasses::prepareMain(kit::Program& main, const pass::FrameContext& fra
   }
   if (preTargetExists()) {
     setTexel(main, "preTexel", preSize_);
-    inputs.add("preTex", preTarget_.texture());
+    inputs.add(units::kPre, preTarget_.texture());
   }
   if (statePairExists()) {
     setTexel(main, "stateTexel", stateSize_);
     main.setFloat("stateDt", stateClock_.dt());
-    inputs.add("stateTex", statePair_.newest().texture());
+    inputs.add(units::kState, statePair_.newest().texture());
   }
 }
 

@@ -3,8 +3,11 @@
 #include "fxbase/effect_pass_uniforms.h"
 #include "kit/gl.h"
 #include "pass/draw_pass.h"
+#include "pass/texture_units.h"
 
 namespace fx {
+
+namespace units = pass::units;
 
 bool PointTable::compile(const std::string& vertex, const std::string& fragment) {
   return program_.compile(vertex, fragment);
@@ -34,7 +37,7 @@ void PointTable::run(const pass::FrameContext& frame, const kit::Quad& quad, con
 void PointTable::prepareMain(kit::Program& main, pass::Inputs& inputs) const {
   if (!drawn_) return;
   main.setVec2("fxPointOrigin", static_cast<float>(layout_.originX), static_cast<float>(layout_.originY));
-  inputs.add("fxPointTable", target_.texture());
+  inputs.add(units::kPointTable, target_.texture());
 }
 
 void PointTable::release() {

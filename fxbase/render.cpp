@@ -8,8 +8,11 @@
 #include "kit/gl.h"
 #include "pass/activity_rules.h"
 #include "pass/draw_pass.h"
+#include "pass/texture_units.h"
 
 namespace fx {
+
+namespace units = pass::units;
 
 ffgl::FFResult FXBase::Render(const kit::HostFrame& host) {
   // Every pass binds its own framebuffer; the dispatcher's host state guard puts the host's
@@ -165,10 +168,10 @@ void FXBase::RunMainPass(const MainTarget& target, const FrameSettings& settings
   pass::Inputs inputs = effectPassInputs(f, NewestFields());
   const bool bindInertia = genericInertia_ && f.inertiaPreWanted;
   if (genericInertia_) main.setFloat("fxInertiaPre", bindInertia ? 1.0f : 0.0f);
-  if (bindInertia) inputs.add("inertiaField", fields_.inertia.texture());
+  if (bindInertia) inputs.add(units::kInertia, fields_.inertia.texture());
   const unsigned revealTex = frameworkMotion_ ? stabiliser_.revealTexture() : 0;
-  if (revealTex) inputs.add("revealField", revealTex);
-  if (reliefSlopesMade_) inputs.add("reliefSlopes", reliefSlopes_.texture());
+  if (revealTex) inputs.add(units::kReveal, revealTex);
+  if (reliefSlopesMade_) inputs.add(units::kReliefSlopes, reliefSlopes_.texture());
   memory_.prepareMain(main, f, inputs);
   pointTable_.prepareMain(main, inputs);
 
@@ -186,7 +189,7 @@ void FXBase::RunBlitOrDebris(const MainTarget& target, const FrameSettings& sett
   if (target.kind == MainTarget::Kind::Scaled) {
     kit::Program& copy = copyProgram_.program();
     copy.use();
-    pass::drawPass(copy, ScreenQuad(), f.hostFbo, f.viewport, {{"src", target.target->texture()}});
+    pass::drawPass(copy, ScreenQuad(), f.hostFbo, f.viewport, {{units::kSrc, target.target->texture()}});
   }
   timer_.mark(diagnostics::kDebris);
   if (target.kind == MainTarget::Kind::Debris) {

@@ -1,16 +1,13 @@
 #include "pass/draw_pass.h"
 
 #include "kit/gl.h"
-#include "pass/texture_units.h"
 
 namespace pass {
 
 void bindInputs(kit::Program& program, const Inputs& inputs) {
   for (const Input& in : inputs) {
-    const Sampler* sampler = findSampler(in.sampler);
-    if (!sampler) continue;
-    program.setInt(sampler->name, static_cast<int>(sampler->unit));
-    glActiveTexture(GL_TEXTURE0 + sampler->unit);
+    program.setInt(in.sampler.name, static_cast<int>(in.sampler.unit));
+    glActiveTexture(GL_TEXTURE0 + in.sampler.unit);
     glBindTexture(GL_TEXTURE_2D, in.texture);
   }
   glActiveTexture(GL_TEXTURE0);
@@ -18,9 +15,7 @@ void bindInputs(kit::Program& program, const Inputs& inputs) {
 
 void unbindInputs(const Inputs& inputs) {
   for (const Input& in : inputs) {
-    const Sampler* sampler = findSampler(in.sampler);
-    if (!sampler) continue;
-    glActiveTexture(GL_TEXTURE0 + sampler->unit);
+    glActiveTexture(GL_TEXTURE0 + in.sampler.unit);
     glBindTexture(GL_TEXTURE_2D, 0);
   }
   glActiveTexture(GL_TEXTURE0);

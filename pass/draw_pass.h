@@ -10,25 +10,26 @@
 #include "kit/quad.h"
 #include "kit/render_target.h"
 #include "pass/frame_context.h"
+#include "pass/texture_units.h"
 #include "pass/viewport.h"
 
 namespace pass {
 
-// A texture a pass reads, by the name of the sampler that reads it.
+// A texture a pass reads, and the sampler that reads it (an entry of pass/texture_units.h).
 struct Input {
-  const char* sampler = "";
-  unsigned texture = 0;
+  Sampler sampler;
+  unsigned texture;
 };
 
-// A pass's inputs. Each texture is bound on its sampler's unit (pass/texture_units.h) and
-// the program's sampler is pointed at that unit; a texture of 0 leaves the unit empty.
+// A pass's inputs. Each texture is bound on its sampler's unit and the program's sampler is
+// pointed at that unit; a texture of 0 leaves the unit empty.
 class Inputs {
  public:
   Inputs(std::initializer_list<Input> inputs) {
     for (const Input& in : inputs) add(in.sampler, in.texture);
   }
   // Inputs the program reads only on some frames are added when they are there.
-  void add(const char* sampler, unsigned texture) {
+  void add(const Sampler& sampler, unsigned texture) {
     if (count_ < inputs_.size()) inputs_[count_++] = Input{sampler, texture};
   }
   const Input* begin() const { return inputs_.data(); }
@@ -41,7 +42,7 @@ class Inputs {
 };
 
 // Binds the inputs and sets their samplers in `program` (in use); unbindInputs puts 0 back
-// on their units. Both leave unit 0 active. A sampler the table does not name is skipped.
+// on their units. Both leave unit 0 active.
 void bindInputs(kit::Program& program, const Inputs& inputs);
 void unbindInputs(const Inputs& inputs);
 

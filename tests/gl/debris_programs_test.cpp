@@ -23,6 +23,7 @@
 #include "kit/render_target.h"
 #include "pass/draw_pass.h"
 #include "reference/debris_reference.h"
+#include "pass/texture_units.h"
 
 namespace {
 
@@ -543,7 +544,7 @@ std::vector<float> composite(kit::Program& program, const kit::Quad& quad, const
   for (int u = 0; u < 6; ++u) program.setInt(samplers[u], u);
   // No tile lists here (tileScale stays 0: every piece is visited), but the integer sampler
   // may not share a unit with the float ones.
-  pass::bindInputs(program, {{"tileTex", 0u}});
+  pass::bindInputs(program, {{pass::units::kTileTex, 0u}});
   program.setFloat("lastDt", kDt);
   program.setFloat("aspect", static_cast<float>(w) / static_cast<float>(h));
   program.setFloat("ptime", 1.25f);

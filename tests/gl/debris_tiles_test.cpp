@@ -26,6 +26,7 @@
 #include "kit/quad.h"
 #include "kit/render_target.h"
 #include "reference/debris_reference.h"
+#include "pass/texture_units.h"
 
 namespace {
 
@@ -271,7 +272,7 @@ class DebrisTilesGl : public ::testing::Test {
                state_[3].texture(), 0u, table.texture()});
     if (how == 0) {
       // No tile lists, but the integer sampler may not share a unit with the float ones.
-      pass::bindInputs(p, {{"tileTex", 0u}});
+      pass::bindInputs(p, {{pass::units::kTileTex, 0u}});
       glBindFramebuffer(GL_FRAMEBUFFER, out.framebuffer());
       glViewport(0, 0, kW, kH);
       quad_.draw();

@@ -15,6 +15,7 @@
 #include "kit/quad.h"
 #include "kit/render_target.h"
 #include "pass/draw_pass.h"
+#include "pass/texture_units.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST(FieldsGl, ReliefSlopesAreTheFieldsDifferencesWithTheEdgeRepeated) {
   ASSERT_TRUE(quad.create());
   ASSERT_TRUE(program.compile(glsl::pass_quad_vertex, glsl::fields_relief_slopes));
   program.use();
-  pass::drawPass(program, quad, slopes, {{"fieldTex", fieldTarget.texture()}});
+  pass::drawPass(program, quad, slopes, {{pass::units::kFieldTex, fieldTarget.texture()}});
 
   const Texture out = readRegion(slopes.framebuffer(), w, h);
   auto at = [&](int x, int y) { return field.texel(std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1)); };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -87,6 +88,17 @@ std::vector<std::pair<std::string, std::string>> programTexts() {
   return texts;
 }
 
+// The table's unit of sampler `name`, if it has one.
+std::optional<unsigned> unitOf(const std::string& name) {
+  for (const pass::Sampler& s : pass::kFrameworkSamplers) {
+    if (name == s.name) return s.unit;
+  }
+  for (const pass::Sampler& s : pass::kPassSamplers) {
+    if (name == s.name) return s.unit;
+  }
+  return std::nullopt;
+}
+
 TEST(TextureUnits, EveryProgramFindsEachOfItsSamplersOnAUnitOfItsOwn) {
   const auto texts = programTexts();
   EXPECT_GT(texts.size(), 20u);
@@ -94,10 +106,10 @@ TEST(TextureUnits, EveryProgramFindsEachOfItsSamplersOnAUnitOfItsOwn) {
     SCOPED_TRACE(what);
     std::map<unsigned, std::string> units;
     for (const std::string& name : declaredSamplers(text)) {
-      const pass::Sampler* sampler = pass::findSampler(name.c_str());
-      ASSERT_NE(sampler, nullptr) << name << " is not in the table";
-      const auto [at, added] = units.emplace(sampler->unit, name);
-      EXPECT_TRUE(added) << name << " shares unit " << sampler->unit << " with " << at->second;
+      const std::optional<unsigned> unit = unitOf(name);
+      ASSERT_TRUE(unit) << name << " is not in the table";
+      const auto [at, added] = units.emplace(*unit, name);
+      EXPECT_TRUE(added) << name << " shares unit " << *unit << " with " << at->second;
     }
   }
 }
