@@ -123,19 +123,21 @@ void DebrisStage::runSimulation(const kit::Quad& quad, const DebrisInputs& in, c
   p.setFloat("aspect", aspect);
   const auto& from = state_[cur_];
   const auto& to = state_[cur_ ^ 1];
+  const pass::Inputs inputs = {{units::kFxTex, source_.target()->texture()},
+                               {units::kS0Tex, from[0].texture()},
+                               {units::kS1Tex, from[1].texture()},
+                               {units::kS2Tex, from[2].texture()},
+                               {units::kS3Tex, from[3].texture()},
+                               {units::kPhysTex, in.physTexture},
+                               {units::kFieldTex, in.maskTexture},
+                               {units::kMotionTex, in.motionTexture}};
+  pass::bindInputs(p, inputs);
   for (int s = 0; s < kDebrisStateStages; ++s) {
     // Every run computes the same new state; `stage` picks the quarter it keeps.
     p.setFloat("stage", static_cast<float>(s));
-    pass::drawPass(p, quad, to[s],
-                   {{units::kFxTex, source_.target()->texture()},
-                    {units::kS0Tex, from[0].texture()},
-                    {units::kS1Tex, from[1].texture()},
-                    {units::kS2Tex, from[2].texture()},
-                    {units::kS3Tex, from[3].texture()},
-                    {units::kPhysTex, in.physTexture},
-                    {units::kFieldTex, in.maskTexture},
-                    {units::kMotionTex, in.motionTexture}});
+    pass::drawInto(quad, to[s]);
   }
+  pass::unbindInputs(inputs);
 }
 
 void DebrisStage::runAtlas(const kit::Quad& quad, float aspect) {

@@ -21,17 +21,31 @@ void unbindInputs(const Inputs& inputs) {
   glActiveTexture(GL_TEXTURE0);
 }
 
-void drawPass(kit::Program& program, const kit::Quad& quad, unsigned fbo, const Viewport& viewport,
-              const Inputs& inputs) {
+namespace {
+
+void drawInto(const kit::Quad& quad, unsigned fbo, const Viewport& viewport) {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   setViewport(viewport);
-  bindInputs(program, inputs);
   quad.draw();
+}
+
+Viewport whole(const kit::RenderTarget& target) { return {0, 0, target.width(), target.height()}; }
+
+}  // namespace
+
+void drawPass(kit::Program& program, const kit::Quad& quad, unsigned fbo, const Viewport& viewport,
+              const Inputs& inputs) {
+  bindInputs(program, inputs);
+  drawInto(quad, fbo, viewport);
   unbindInputs(inputs);
 }
 
 void drawPass(kit::Program& program, const kit::Quad& quad, const kit::RenderTarget& target, const Inputs& inputs) {
-  drawPass(program, quad, target.framebuffer(), Viewport{0, 0, target.width(), target.height()}, inputs);
+  drawPass(program, quad, target.framebuffer(), whole(target), inputs);
+}
+
+void drawInto(const kit::Quad& quad, const kit::RenderTarget& target) {
+  drawInto(quad, target.framebuffer(), whole(target));
 }
 
 void bindOutput(const FrameContext& frame) {

@@ -48,6 +48,9 @@ void unbindInputs(const Inputs& inputs);
 
 // Draws into `target` (viewport = the whole target).
 void drawPass(kit::Program& program, const kit::Quad& quad, const kit::RenderTarget& target, const Inputs& inputs);
+// The same with the inputs bound already, for several draws of one program that read the
+// same inputs.
+void drawInto(const kit::Quad& quad, const kit::RenderTarget& target);
 // Draws into framebuffer `fbo` with the given viewport.
 void drawPass(kit::Program& program, const kit::Quad& quad, unsigned fbo, const Viewport& viewport,
               const Inputs& inputs);
