@@ -1,5 +1,6 @@
 #version 410 core
-// The piece atlas: 12 x 8 tiles, piece i in column i mod 12, row i div 12. A piece born this
+// The piece atlas: ATLAS_COLUMNS x ATLAS_ROWS tiles (the debris definitions come before this
+// text), piece i in column i mod ATLAS_COLUMNS, row i div ATLAS_COLUMNS. A piece born this
 // frame gets a snapshot of the effect's picture around its birth point; every other tile is
 // carried over, so a piece keeps its picture for its whole life.
 in vec2 uv;
@@ -13,9 +14,9 @@ uniform float aspect;
 
 void main()
 {
-    const vec2 grid = vec2(12.0, 8.0);
-    ivec2 t = clamp(ivec2(floor(uv * grid)), ivec2(0), ivec2(11, 7));
-    int piece = 12 * t.y + t.x;
+    const vec2 grid = vec2(ATLAS_COLUMNS, ATLAS_ROWS);
+    ivec2 t = clamp(ivec2(floor(uv * grid)), ivec2(0), ivec2(ATLAS_COLUMNS - 1, ATLAS_ROWS - 1));
+    int piece = ATLAS_COLUMNS * t.y + t.x;
     vec4 S2 = texelFetch(s2Tex, ivec2(piece, 0), 0);
     if (S2.z < 0.5) {
         fragColor = texelFetch(prevAtlas, ivec2(gl_FragCoord.xy), 0);

@@ -2,13 +2,13 @@
 // The pieces each screen tile of the composite must visit, one texel per tile: a bit per
 // piece (bit idx % 32 of channel idx / 32). A tile lists every piece the composite would not
 // skip at some pixel of it: a piece drawn this frame whose reach circle and the capsule in
-// which it can show both meet the tile, and, in tiles reaching into the bottom 8 %, a live
-// piece whose contact shadow can darken the tile by more than a rounding. The tests take the
-// tile's nearest point, so they hold at every pixel; the piece values are the piece pass's,
-// which the composite reads too.
+// which it can show both meet the tile, and, in tiles reaching into the floor-shadow band, a
+// live piece whose contact shadow can darken the tile by more than a rounding. The tests take
+// the tile's nearest point, so they hold at every pixel; the piece values are the piece
+// pass's table (debris/piece_table.glsl, before this text with the debris definitions), which
+// the composite reads too.
 out uvec4 fragList;
 
-uniform sampler2D pieceTex;  // the piece pass's table (debris/composite.glsl, pieceAt)
 uniform vec2 viewSize;       // the composite's viewport, pixels
 uniform float tileSize;      // pixels
 uniform float aspect;
@@ -65,29 +65,24 @@ void main()
     vec2 hi = min((tile + 1.0) * tileSize, viewSize) / viewSize;
     vec2 Plo = vec2(lo.x * aspect, lo.y);
     vec2 Phi = vec2(hi.x * aspect, hi.y);
-    // The shadow's vertical term (P.y - 0.03) * 5 at the point of the tile's share of the
-    // bottom 8 % nearest the floor line.
-    bool inBand = lo.y < 0.08;
-    float spy = (clamp(0.03, lo.y, min(hi.y, 0.08)) - 0.03) * 5.0;
+    // The shadow's vertical term (P.y - FLOOR_LINE) * SHADOW_SQUEEZE at the point of the
+    // tile's share of the shadow band nearest the floor line.
+    bool inBand = lo.y < SHADOW_BAND;
+    float spy = (clamp(FLOOR_LINE, lo.y, min(hi.y, SHADOW_BAND)) - FLOOR_LINE) * SHADOW_SQUEEZE;
 
     uvec4 list = uvec4(0u);
-    for (int idx = 0; idx < 96; ++idx) {
-        vec4 show = texelFetch(pieceTex, ivec2(idx, 0), 0);   // capsule segment: start, direction
-        vec4 reach = texelFetch(pieceTex, ivec2(idx, 1), 0);  // centre, squared reach, squared capsule radius
-        vec4 size = texelFetch(pieceTex, ivec2(idx, 3), 0);   // size, depth, height, phase
-        float life = texelFetch(pieceTex, ivec2(idx, 5), 0).x;
-        vec2 cp = reach.xy;
+    for (int idx = 0; idx < DEBRIS_PIECES; ++idx) {
+        Piece p = pieceAt(idx);
         // From the centre to the tile's nearest point.
-        vec2 d = max(max(Plo - cp, cp - Phi), vec2(0.0));
+        vec2 d = max(max(Plo - p.cp, p.cp - Phi), vec2(0.0));
         // Written as the negation of the composite's skip tests, with a margin for rounding;
         // a piece not drawn this frame has a negative squared reach, which nothing is within.
-        bool reaches = !(dot(d, d) > reach.z * 1.0001);
-        float showR = sqrt(max(reach.w, 0.0));
-        bool shows = !(sqrt(segmentBoxDist2(show.xy, show.zw, Plo, Phi)) > showR * 1.0001 + 1e-6);
-        float sz0 = size.x;
-        float hgt = size.z - 0.03;
-        float q = (d.x * d.x + spy * spy) / max(2.0 * sz0 * sz0, 0.000001) + 12.0 * max(hgt, 0.0);
-        bool shades = inBand && life >= 0.001 && hgt < 0.2 && q < SHADOW_CUT;
+        bool reaches = !(dot(d, d) > p.reach2 * 1.0001);
+        float showR = sqrt(max(p.showR2, 0.0));
+        bool shows = !(sqrt(segmentBoxDist2(p.showA, p.showAB, Plo, Phi)) > showR * 1.0001 + 1e-6);
+        float hgt = p.posY - FLOOR_LINE;
+        float q = (d.x * d.x + spy * spy) / max(2.0 * p.sz0 * p.sz0, 0.000001) + SHADOW_FALLOFF * max(hgt, 0.0);
+        bool shades = inBand && p.S1.x >= 0.001 && hgt < SHADOW_HEIGHT && q < SHADOW_CUT;
         if ((reaches && shows) || shades) list[idx / 32] |= 1u << uint(idx % 32);
     }
     fragList = list;

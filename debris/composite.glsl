@@ -3,10 +3,11 @@
 // front of it (flying at the camera) or behind it (showing only through transparent parts),
 // shaped and lit by the material, with perspective, one frame of motion blur, flutter, an
 // end-of-life dissolve, a contact shadow on the floor and additive glow.
-// Two more programs are made of this text (debris/composite_texts.h): with PIECE_TABLE_PASS
-// defined, the piece pass writing each piece's own values (pieceFromState) into a table once
-// per frame; with PIECE_TABLE defined, a composite reading them from that table instead of
-// working them out at every pixel.
+// The debris definitions (debris/program_texts.h) and the piece table's layout
+// (debris/piece_table.glsl) come before this text. Two more programs are made of it: with
+// PIECE_TABLE_PASS defined, the piece pass writing each piece's own values (pieceFromState)
+// into the table once per frame; with PIECE_TABLE defined, a composite reading them from the
+// table instead of working them out at every pixel.
 in vec2 uv;
 out vec4 fragColor;
 
@@ -24,7 +25,7 @@ uniform float aspect;
 uniform float ptime;
 
 // The material. A material's own program defines MATERIAL_CONSTANTS and declares these
-// as constants of its row instead (debris/composite_texts.cpp), which leaves the other
+// as constants of its row instead (debris/program_texts.cpp), which leaves the other
 // materials' code out: a branch on a uniform does not skip its code everywhere.
 #ifndef MATERIAL_CONSTANTS
 uniform float mLife;
@@ -40,7 +41,7 @@ uniform int mShape;
 
 const vec3 Lk = vec3(-0.4472, 0.6202, 0.6202);  // key light
 const float DCAM = 2.0;                          // camera distance, frame heights
-const vec2 ATLAS_GRID = vec2(12.0, 8.0);
+const vec2 ATLAS_GRID = vec2(ATLAS_COLUMNS, ATLAS_ROWS);
 
 // Written out and `precise` like the library's hashes: every driver makes the same choices.
 float h21(vec2 p)
@@ -79,26 +80,6 @@ int takeLowest(inout uvec3 pieces)
     return 32 * w + findLSB(bits);
 }
 
-// What the composite needs of a piece at every pixel, worked out from its state alone.
-struct Piece {
-    vec2 showA;      // where it can show: within sqrt(showR2) of the segment showA .. showA + showAB
-    vec2 showAB;
-    vec2 cp;         // centre on screen, frame heights
-    float reach2;    // squared reach; -1 for a piece not drawn this frame
-    float showR2;
-    float shadowW;   // weight of its floor shadow, 0 for none
-    float shadowD;   // spread of its floor shadow
-    float persp;     // perspective scale: nearer pieces are bigger
-    float spd;       // screen speed
-    float sz0;       // size on screen
-    float z;         // depth, frame heights toward the back
-    float posY;      // height in the frame, uv
-    float ph;        // the piece's phase (state stage 2's sd)
-    vec2 vP;         // screen velocity
-    float tilt;      // state stage 3's tilt
-    vec4 S1;         // state stage 1 (life, grav, ang, spin)
-};
-
 // Where a piece can show: a capsule (the points within a radius of a segment along the
 // piece's path) outside which the mask the composite works out for it, with every factor it
 // applies, stays at or below its cut of 0.001: the material's shape below 1e-4, the
@@ -119,26 +100,26 @@ void showCapsule(Piece r, float life, out vec2 a, out vec2 ab, out float radius2
         centre = (floor(r.cp / q) + 0.5) * q;
     }
     vec2 e = moving ? r.vP / r.spd : vec2(0.0);
-    float squeeze = mShape == 3 || mShape == 6 || mQuant > 0.5 ? 0.0 : blurLen;
+    float squeeze = mShape == SHAPE_DROP || mShape == SHAPE_SPARK || mQuant > 0.5 ? 0.0 : blurLen;
     // The shape: Fragment's outline within 0.94, Solid's within 0.82, the leaf within
     // 0.42 x 1, gas three Gaussians 0.45 off centre at most, sand a disc of 1, Digital a
     // square of half-side 0.7. A drop is an ellipse as long as its stretch and 1 wide, a
     // spark's streak runs from -len to 0.3 len along its path, 1.24 wide either side.
-    float radius = mShape == 0 ? 0.94
-                 : mShape == 1 ? 0.82
-                 : mShape == 2 ? 1.0847
-                 : mShape == 4 ? 2.47
-                 : mShape == 7 ? 1.0
-                 : mShape == 8 ? 0.99
-                 : mShape == 3 ? 1.0
+    float radius = mShape == SHAPE_FRAGMENT ? 0.94
+                 : mShape == SHAPE_SOLID ? 0.82
+                 : mShape == SHAPE_LEAF ? 1.0847
+                 : mShape == SHAPE_GAS ? 2.47
+                 : mShape == SHAPE_GRAIN ? 1.0
+                 : mShape == SHAPE_DIGITAL ? 0.99
+                 : mShape == SHAPE_DROP ? 1.0
                  : 1.24;
     float from = -squeeze * radius;
     float to = squeeze * radius;
-    if (mShape == 3) {
+    if (mShape == SHAPE_DROP) {
         e = moving ? e : vec2(0.0, -1.0);
         to = 8.0 * mStretch * r.spd + blurLen;
         from = -to;
-    } else if (mShape == 6) {
+    } else if (mShape == SHAPE_SPARK) {
         e = moving ? e : vec2(0.0, 1.0);
         float len = 1.0 + 14.0 * mStretch * r.spd + blurLen;
         from = -len;
@@ -179,12 +160,12 @@ Piece pieceFromState(int idx)
     float ext = r.sz0 * (1.0 + mStretch * r.spd * 8.0) * (1.0 + mExpand) * 1.7 + mFlutA * 0.2
               + r.spd * lastDt * 1.5;
     // Dead pieces are not drawn, nor Digital's in its gaps of whole 1/15 s steps at random.
-    bool drawn = life > 0.0 && !(mShape == 8 && h21(vec2(float(idx), floor(15.0 * ptime))) < 0.18);
+    bool drawn = life > 0.0 && !(mShape == SHAPE_DIGITAL && h21(vec2(float(idx), floor(15.0 * ptime))) < 0.18);
     r.reach2 = drawn ? ext * ext : -1.0;
     // The contact shadow of a live piece near the floor.
-    float hgt = S0.y - 0.03;
+    float hgt = S0.y - FLOOR_LINE;
     float alive = life >= 0.001 ? 1.0 : 0.0;
-    r.shadowW = hgt < 0.2 ? exp(-12.0 * max(hgt, 0.0)) * alive * 0.5 : 0.0;
+    r.shadowW = hgt < SHADOW_HEIGHT ? exp(-SHADOW_FALLOFF * max(hgt, 0.0)) * alive * 0.5 : 0.0;
     r.shadowD = max(2.0 * r.sz0 * r.sz0, 0.000001);
     r.S1 = S1;
     r.ph = S2.y;
@@ -196,31 +177,21 @@ Piece pieceFromState(int idx)
     r.showAB = vec2(0.0);
     r.showR2 = r.reach2;
 #ifdef PIECE_TABLE_PASS
-    if (mShape != 5) showCapsule(r, life, r.showA, r.showAB, r.showR2);
+    if (mShape != SHAPE_GLINT) showCapsule(r, life, r.showA, r.showAB, r.showR2);
 #endif
     return r;
 }
 
+// The piece the composite visits: read from the table the piece pass wrote, or worked out
+// from the state.
+Piece pieceOf(int idx)
+{
 #ifdef PIECE_TABLE
-// The composite reads every piece from the table the piece pass wrote.
-uniform sampler2D pieceTex;
-
-Piece pieceAt(int idx)
-{
-    vec4 t0 = texelFetch(pieceTex, ivec2(idx, 0), 0);
-    vec4 t1 = texelFetch(pieceTex, ivec2(idx, 1), 0);
-    vec4 t2 = texelFetch(pieceTex, ivec2(idx, 2), 0);
-    vec4 t3 = texelFetch(pieceTex, ivec2(idx, 3), 0);
-    vec4 t4 = texelFetch(pieceTex, ivec2(idx, 4), 0);
-    vec4 t5 = texelFetch(pieceTex, ivec2(idx, 5), 0);
-    return Piece(t0.xy, t0.zw, t1.xy, t1.z, t1.w, t2.x, t2.y, t2.z, t2.w, t3.x, t3.y, t3.z, t3.w, t4.xy, t4.z, t5);
-}
+    return pieceAt(idx);
 #else
-Piece pieceAt(int idx)
-{
     return pieceFromState(idx);
-}
 #endif
+}
 
 vec4 atlasAt(vec2 tile, vec2 x)
 {
@@ -228,24 +199,18 @@ vec4 atlasAt(vec2 tile, vec2 x)
 }
 
 #ifdef PIECE_TABLE_PASS
-// The piece pass: texel (i, k) holds row k of piece i's table (pieceAt above).
+// The piece pass: texel (i, k) holds row k of piece i's entry.
 void main()
 {
     Piece p = pieceFromState(int(gl_FragCoord.x));
-    int k = int(gl_FragCoord.y);
-    fragColor = k == 0 ? vec4(p.showA, p.showAB)
-              : k == 1 ? vec4(p.cp, p.reach2, p.showR2)
-              : k == 2 ? vec4(p.shadowW, p.shadowD, p.persp, p.spd)
-              : k == 3 ? vec4(p.sz0, p.z, p.posY, p.ph)
-              : k == 4 ? vec4(p.vP, p.tilt, 0.0)
-              : p.S1;
+    fragColor = pieceRows(p)[int(gl_FragCoord.y)];
 }
 #else
 void main()
 {
     vec4 f = texture(fxTex, uv);
     vec2 P = vec2(uv.x * aspect, uv.y);
-    bool shiny = mShape == 1 || mShape == 3 || mShape == 8;
+    bool shiny = mShape == SHAPE_SOLID || mShape == SHAPE_DROP || mShape == SHAPE_DIGITAL;
 
     vec4 front = vec4(0.0);
     vec4 back = vec4(0.0);
@@ -259,12 +224,12 @@ void main()
     vec3 env = unpm(envS * 0.25, vec3(0.0)) * min(envS.a * 0.25 + 0.15, 1.0);
     vec3 floorLight = unpm(texture(fxTex, vec2(uv.x, 0.04)), env);
 
-    // The floor shadows of the tile's pieces, in the bottom 8 % of the frame.
+    // The floor shadows of the tile's pieces, in the band above the bottom of the frame.
     uvec3 listed = tilePieces();
-    uvec3 shading = uv.y < 0.08 ? listed : uvec3(0u);
+    uvec3 shading = uv.y < SHADOW_BAND ? listed : uvec3(0u);
     while (any(notEqual(shading, uvec3(0u)))) {
-        Piece pc = pieceAt(takeLowest(shading));
-        vec2 sp = vec2(P.x - pc.cp.x, (P.y - 0.03) * 5.0);
+        Piece pc = pieceOf(takeLowest(shading));
+        vec2 sp = vec2(P.x - pc.cp.x, (P.y - FLOOR_LINE) * SHADOW_SQUEEZE);
         floorShadow = max(floorShadow, exp(-dot(sp, sp) / pc.shadowD) * pc.shadowW);
     }
 
@@ -276,7 +241,7 @@ void main()
     uvec3 near = uvec3(0u);
     while (any(notEqual(listed, uvec3(0u)))) {
         int idx = takeLowest(listed);
-        Piece pc = pieceAt(idx);
+        Piece pc = pieceOf(idx);
         vec2 dp0 = P - pc.cp;
         vec2 da = P - pc.showA;
         vec2 ds = da - pc.showAB * clamp(dot(da, pc.showAB) / max(dot(pc.showAB, pc.showAB), 1e-30), 0.0, 1.0);
@@ -286,7 +251,7 @@ void main()
     while (any(notEqual(near, uvec3(0u)))) {
         int idx = takeLowest(near);
         float i = float(idx);
-        Piece pc = pieceAt(idx);
+        Piece pc = pieceOf(idx);
         float z = pc.z;
         float persp = pc.persp;
         vec2 cp = pc.cp;
@@ -305,7 +270,7 @@ void main()
         vec2 dp = dp0 - vec2(mFlutA / max(mFlutW, 0.001) * sin(mFlutW * age + ph), 0.0) * persp;
         // One frame of shutter: the shape is drawn stretched along its path.
         float blurLen = spd * lastDt * 0.5 / max(sz, 0.0001);
-        if (spd > 0.0001 && mShape != 3 && mShape != 6) {
+        if (spd > 0.0001 && mShape != SHAPE_DROP && mShape != SHAPE_SPARK) {
             vec2 e = vP / spd;
             dp -= e * dot(dp, e) * (1.0 - 1.0 / (1.0 + blurLen));
         }
@@ -318,7 +283,7 @@ void main()
         float tilt = pc.tilt + (mFlutW > 0.0 ? 0.9 * sin(0.7 * mFlutW * age + ph) : 0.0);
         float ct = cos(tilt);
         // Leaves glide mostly face-on.
-        float fore = max(abs(ct), mShape == 2 ? 0.38 : 0.2);
+        float fore = max(abs(ct), mShape == SHAPE_LEAF ? 0.38 : 0.2);
         float ca = cos(ang);
         float sa = sin(ang);
         vec2 l = vec2(ca * dp.x + sa * dp.y, -sa * dp.x + ca * dp.y) / sz;
@@ -331,17 +296,17 @@ void main()
         vec4 c = vec4(0.0);
         float emissive = 0.0;
         float thick = 0.0;
-        vec2 tile = vec2(float(idx % 12), float(idx / 12));
+        vec2 tile = vec2(float(idx % ATLAS_COLUMNS), float(idx / ATLAS_COLUMNS));
         vec2 tuv = clamp(lf * 0.5 + 0.5, 0.02, 0.98);
 
-        if (mShape == 0) {
+        if (mShape == SHAPE_FRAGMENT) {
             float th = satan(lf.y, lf.x);
             float rr = 0.72 + 0.14 * sin(3.0 * th + ph) + 0.08 * sin(5.0 * th + 1.7 * ph);
             float r = length(lf);
             m = 1.0 - smoothstep(rr - 0.06, rr, r);
             thick = 0.35 * smoothstep(rr - 0.12 - 0.25 * (1.0 - fore), rr - 0.04, r);
             c = atlasAt(tile, tuv);
-        } else if (mShape == 1) {
+        } else if (mShape == SHAPE_SOLID) {
             float nn = 3.0 + floor(3.0 * fract(0.37 * ph));
             float th = satan(lf.y, lf.x) + ph;
             float rp = cos(3.14159 / nn) / cos(mod(th, 6.28318 / nn) - 3.14159 / nn);
@@ -350,14 +315,14 @@ void main()
             thick = smoothstep(0.82 * rp - 0.1 - 0.35 * (1.0 - fore), 0.82 * rp - 0.02, r);
             c = atlasAt(tile, tuv);
             c.rgb += 0.3 * thick * c.a;  // a cut edge catching light
-        } else if (mShape == 2) {
+        } else if (mShape == SHAPE_LEAF) {
             float w = 0.42 * pow(max(1.0 - lf.y * lf.y, 0.0), 0.7);
             m = abs(lf.y) <= 1.0 ? 1.0 - smoothstep(w - 0.05, w, abs(lf.x)) : 0.0;
             thick = 0.25 * smoothstep(w - 0.1, w - 0.02, abs(lf.x));
             c = atlasAt(tile, tuv);
             c.rgb *= 0.85 + 0.3 * smoothstep(-0.4, 0.4, lf.x);
             c.rgb += vec3(0.12, 0.14, 0.05) * exp(-90.0 * lf.x * lf.x) * c.a;  // midrib
-        } else if (mShape == 3) {
+        } else if (mShape == SHAPE_DROP) {
             vec2 e = spd > 0.0001 ? vP / spd : vec2(0.0, -1.0);
             vec2 q = vec2(dot(dp, e), e.x * dp.y - e.y * dp.x) / sz;
             q.x /= 1.0 + 8.0 * mStretch * spd + blurLen;
@@ -368,7 +333,7 @@ void main()
             vec3 col = mix(1.05 * body + 0.08, env + 0.6 * body + 0.25, fr)
                      + 1.6 * pow(max(dot(reflect(-Lk, nd), vec3(0.0, 0.0, 1.0)), 0.0), 50.0);
             c = vec4(col, 0.85 + 0.15 * fr);  // straight colour: drops skip the lighting below
-        } else if (mShape == 4) {
+        } else if (mShape == SHAPE_GAS) {
             float rot = age * (0.6 + 0.4 * fract(ph));
             vec2 o1 = 0.45 * vec2(cos(ph + rot), sin(ph + rot));
             vec2 o2 = 0.4 * vec2(cos(1.7 * ph - rot), sin(1.7 * ph - rot));
@@ -376,7 +341,7 @@ void main()
                         + 0.6 * exp(-3.5 * dot(l - o2, l - o2)));
             c = vec4(unpm(atlasAt(tile, clamp(0.15 * l + 0.5, 0.02, 0.98)), vec3(0.5)), 1.0);
             emissive = mAdditive;
-        } else if (mShape == 5) {
+        } else if (mShape == SHAPE_GLINT) {
             float tw = 0.55 + 0.45 * sin(ptime * (14.0 + 10.0 * fract(ph)) + 5.0 * ph);
             // A four-ray glint.
             m = (exp(-14.0 * dot(l, l))
@@ -385,7 +350,7 @@ void main()
               * mix(1.0, tw, mTwinkle);
             c = vec4(1.6 * mix(unpm(atlasAt(tile, vec2(0.5)), vec3(1.0)), vec3(1.0), 0.35), 1.0);
             emissive = 1.0;
-        } else if (mShape == 6) {
+        } else if (mShape == SHAPE_SPARK) {
             vec2 e = spd > 0.0001 ? vP / spd : vec2(0.0, 1.0);
             vec2 q = vec2(dot(dp, e), e.x * dp.y - e.y * dp.x) / sz;
             float len = 1.0 + 14.0 * mStretch * spd + blurLen;
@@ -397,7 +362,7 @@ void main()
             vec3 hot = 1.8 * mix(unpm(atlasAt(tile, vec2(0.5)), vec3(1.0, 0.7, 0.3)), vec3(1.0, 0.95, 0.8), 0.4);
             c = vec4(mix(hot, vec3(1.0, 0.35, 0.08), 0.6 * cool), 1.0);
             emissive = 1.0;
-        } else if (mShape == 7) {
+        } else if (mShape == SHAPE_GRAIN) {
             m = 1.0 - smoothstep(0.7, 1.0, length(l));
             c = vec4(unpm(atlasAt(tile, vec2(0.5)), vec3(0.7)) * (0.8 + 0.4 * h21(vec2(i, 3.0))), 1.0);
         } else {
@@ -409,9 +374,9 @@ void main()
             c = atlasAt(tile, clamp(0.5 * lq + 0.5, 0.02, 0.98));
         }
 
-        if (emissive < 0.5 && mShape != 3) {
+        if (emissive < 0.5 && mShape != SHAPE_DROP) {
             vec3 alb = unpm(c, vec3(0.5));
-            float nearFloor = exp(-10.0 * max(pc.posY - 0.03, 0.0));
+            float nearFloor = exp(-10.0 * max(pc.posY - FLOOR_LINE, 0.0));
             vec3 floorBounce = floorLight * 0.25 * nearFloor;
             vec3 col = alb * (0.34 + 0.8 * dif) * backside + env * alb * 0.45 + floorBounce * alb;
             col = mix(col, 0.55 * col, thick);
@@ -421,11 +386,11 @@ void main()
 
         c.rgb *= 0.72 + 0.56 * fract(3.17 * ph);
 
-        if (mShape == 4) {
+        if (mShape == SHAPE_GAS) {
             // A gas keeps its mass while it spreads.
             float spread = 1.0 + mExpand * (1.0 - life);
             m /= spread * spread;
-        } else if (mShape == 5) {
+        } else if (mShape == SHAPE_GLINT) {
             m += 0.18 / (1.0 + 10.0 * dot(l, l));  // halo
         }
 

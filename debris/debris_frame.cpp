@@ -4,9 +4,7 @@
 
 namespace debris {
 
-bool debrisWanted(float debrisAmount, int materialOption) {
-  return materialOption != 0 && debrisAmount > 0.001f;
-}
+bool debrisWanted(const Settings& settings) { return settings.material != 0 && settings.amount > 0.001f; }
 
 float debrisAspect(int width, int height) {
   if (height < 1) return 1.7778f;

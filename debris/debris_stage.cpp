@@ -1,24 +1,26 @@
 #include "debris/debris_stage.h"
 
-#include "debris/composite_texts.h"
+#include "debris/program_texts.h"
 #include "debris/debris_frame.h"
 #include "debris/materials.h"
 #include "glsl_texts.h"
 #include "kit/gl.h"
 #include "pass/draw_pass.h"
+#include "pass/texture_units.h"
 
 namespace debris {
 
-// The composite draws one quad per screen tile.
-DebrisStage::Composite::Composite(int row)
-    : fragment(compositeTextForRow(row)), program(glsl::debris_tile_vertex, fragment.c_str()) {}
+namespace units = pass::units;
 
 DebrisStage::DebrisStage()
-    : pieceTableText_(pieceTableText()),
-      simulation_(glsl::pass_quad_vertex, glsl::debris_simulation),
-      atlasProgram_(glsl::pass_quad_vertex, glsl::debris_atlas),
-      pieceProgram_(glsl::pass_quad_vertex, pieceTableText_.c_str()) {
-  for (int row = 0; row < kMaterialRowCount; ++row) composites_[static_cast<std::size_t>(row)].emplace(row);
+    : simulation_(glsl::pass_quad_vertex, simulationText()),
+      atlasProgram_(glsl::pass_quad_vertex, atlasText()),
+      pieceProgram_(glsl::pass_quad_vertex, pieceTableText()) {
+  // The composite draws one quad per screen tile.
+  composites_.reserve(kMaterialRowCount);
+  for (int row = 0; row < kMaterialRowCount; ++row) {
+    composites_.emplace_back(glsl::debris_tile_vertex, compositeTextForRow(row));
+  }
 }
 
 bool DebrisStage::ensure(int width, int height) {
@@ -35,12 +37,12 @@ bool DebrisStage::ensure(int width, int height) {
 
 bool DebrisStage::programsReady() {
   bool ready = simulation_.ready() && atlasProgram_.ready() && pieceProgram_.ready() && tiles_.ready();
-  for (auto& c : composites_) ready = ready && c->program.ready();
+  for (auto& c : composites_) ready = ready && c.ready();
   if (ready) return true;
   // They stand or fall together, and a failed build is not retried before release.
   simulation_.abandon();
   pieceProgram_.abandon();
-  for (auto& c : composites_) c->program.abandon();
+  for (auto& c : composites_) c.abandon();
   atlasProgram_.abandon();
   tiles_.abandon();
   return false;
@@ -81,7 +83,7 @@ void DebrisStage::releaseTargets() {
 void DebrisStage::release() {
   simulation_.release();
   pieceProgram_.release();
-  for (auto& c : composites_) c->program.release();
+  for (auto& c : composites_) c.release();
   atlasProgram_.release();
   tiles_.release();
   releaseTargets();
@@ -90,72 +92,64 @@ void DebrisStage::release() {
   height_ = 0;
 }
 
-void DebrisStage::step(const pass::FrameContext& frame, const kit::Quad& quad, const DebrisInputs& in) {
+void DebrisStage::step(const pass::FrameContext& frame, const kit::Quad& quad, const DebrisInputs& in,
+                       const Settings& settings, float inertia) {
   const float aspect = debrisAspect(width_, height_);
   const float dt = frame.step;
   ptime_ = advanceDebrisTime(ptime_, dt);
   ++frames_;
   // The pipeline steps only on frames with a material, so "None" does not reach here.
-  const int row = materialRowFor(materialOptionIndex(in.material), in.autoRow).value_or(0);
-  runSimulation(quad, in, row, aspect, dt);
+  const int row = materialRowFor(settings.material, in.autoRow).value_or(0);
+  runSimulation(quad, in, settings, inertia, row, aspect, dt);
   runAtlas(quad, aspect);
   cur_ ^= 1;
   runPieceTable(quad, row, aspect, frame.step);
   runComposite(frame, quad, row, aspect);
 }
 
-void DebrisStage::runSimulation(const kit::Quad& quad, const DebrisInputs& in, int row, float aspect, float dt) {
+void DebrisStage::runSimulation(const kit::Quad& quad, const DebrisInputs& in, const Settings& settings,
+                                float inertia, int row, float aspect, float dt) {
   const MaterialRow& m = kMaterialRows[row];
   kit::Program& p = simulation_.program();
   p.use();
-  p.setInt("fxTex", 0);
-  p.setInt("s0Tex", 1);
-  p.setInt("s1Tex", 2);
-  p.setInt("s2Tex", 3);
-  p.setInt("physTex", 4);
-  p.setInt("fieldTex", 5);
-  p.setInt("motionTex", 6);
-  p.setInt("s3Tex", 7);
   p.setFloat("useMotion", in.useMotion ? 1.0f : 0.0f);
   for (const MaterialFloatUniform& u : kSimulationMaterialFloats) p.setFloat(u.name, m.*(u.member));
-  p.setFloat("mCollide", in.collide * m.mCollide);
-  p.setFloat("mFloor", in.ground);
+  p.setFloat("mCollide", settings.collide * m.mCollide);
+  p.setFloat("mFloor", settings.ground);
   p.setFloat("dt", dt);
-  p.setFloat("amount", in.debris);
-  p.setFloat("inertia", in.inertia);
+  p.setFloat("amount", settings.amount);
+  p.setFloat("inertia", inertia);
   p.setFloat("seed", debrisSeed(frames_));
   p.setFloat("aspect", aspect);
   const auto& from = state_[cur_];
   const auto& to = state_[cur_ ^ 1];
+  const pass::Inputs inputs = {{units::kFxTex, source_.target()->texture()},
+                               {units::kS0Tex, from[0].texture()},
+                               {units::kS1Tex, from[1].texture()},
+                               {units::kS2Tex, from[2].texture()},
+                               {units::kS3Tex, from[3].texture()},
+                               {units::kPhysTex, in.physTexture},
+                               {units::kFieldTex, in.maskTexture},
+                               {units::kMotionTex, in.motionTexture}};
+  pass::bindInputs(p, inputs);
   for (int s = 0; s < kDebrisStateStages; ++s) {
     // Every run computes the same new state; `stage` picks the quarter it keeps.
     p.setFloat("stage", static_cast<float>(s));
-    pass::drawPass(quad, to[s],
-             {{0, source_.target()->texture()},
-              {1, from[0].texture()},
-              {2, from[1].texture()},
-              {3, from[2].texture()},
-              {7, from[3].texture()},
-              {4, in.physTexture},
-              {5, in.maskTexture},
-              {6, in.motionTexture}});
+    pass::drawInto(quad, to[s]);
   }
+  pass::unbindInputs(inputs);
 }
 
 void DebrisStage::runAtlas(const kit::Quad& quad, float aspect) {
   kit::Program& p = atlasProgram_.program();
   p.use();
-  p.setInt("fxTex", 0);
-  p.setInt("prevAtlas", 1);
-  p.setInt("s0Tex", 2);
-  p.setInt("s2Tex", 3);
   p.setFloat("aspect", aspect);
   const auto& fresh = state_[cur_ ^ 1];
-  pass::drawPass(quad, atlas_[cur_ ^ 1],
-           {{0, source_.target()->texture()},
-            {1, atlas_[cur_].texture()},
-            {2, fresh[0].texture()},
-            {3, fresh[2].texture()}});
+  pass::drawPass(p, quad, atlas_[cur_ ^ 1],
+                 {{units::kFxTex, source_.target()->texture()},
+                  {units::kPrevAtlas, atlas_[cur_].texture()},
+                  {units::kS0Tex, fresh[0].texture()},
+                  {units::kS2Tex, fresh[2].texture()}});
 }
 
 void DebrisStage::runPieceTable(const kit::Quad& quad, int row, float aspect, float lastDt) {
@@ -163,41 +157,37 @@ void DebrisStage::runPieceTable(const kit::Quad& quad, int row, float aspect, fl
   const auto& now = state_[cur_];
   kit::Program& p = pieceProgram_.program();
   p.use();
-  p.setInt("s0Tex", 0);
-  p.setInt("s1Tex", 1);
-  p.setInt("s2Tex", 2);
-  p.setInt("s3Tex", 3);
   p.setFloat("lastDt", lastDt);
   p.setFloat("aspect", aspect);
   p.setFloat("ptime", ptime_);
   for (const MaterialFloatUniform& u : kCompositeMaterialFloats) p.setFloat(u.name, m.*(u.member));
-  p.setInt("mShape", m.mShape);
-  pass::drawPass(quad, pieceTable_,
-                 {{0, now[0].texture()}, {1, now[1].texture()}, {2, now[2].texture()}, {3, now[3].texture()}});
+  p.setInt("mShape", static_cast<int>(m.mShape));
+  pass::drawPass(p, quad, pieceTable_,
+                 {{units::kS0Tex, now[0].texture()},
+                  {units::kS1Tex, now[1].texture()},
+                  {units::kS2Tex, now[2].texture()},
+                  {units::kS3Tex, now[3].texture()}});
 }
 
 void DebrisStage::runComposite(const pass::FrameContext& frame, const kit::Quad& quad, int row, float aspect) {
-  const int w = frame.viewport[2], h = frame.viewport[3];
+  const int w = frame.viewport.width, h = frame.viewport.height;
   TileListInputs lists;
   lists.pieceTable = pieceTable_.texture();
   lists.aspect = aspect;
   const bool listed = tiles_.list(w, h, quad, lists);
 
   // The material's values are constants of its program, the pieces come from their table.
-  kit::Program& p = composites_[static_cast<std::size_t>(row)]->program.program();
+  kit::Program& p = composites_[static_cast<std::size_t>(row)].program();
   p.use();
-  p.setInt("fxTex", 0);
-  p.setInt("atlasTex", 1);
-  p.setInt("pieceTex", 2);
   p.setFloat("lastDt", frame.step);
   p.setFloat("aspect", aspect);
   p.setFloat("ptime", ptime_);
   tiles_.setCompositeUniforms(p, w, h, listed);
-  const std::initializer_list<pass::TextureUnit> units = {
-      {0, source_.target()->texture()}, {1, atlas_[cur_].texture()}, {2, pieceTable_.texture()}};
-  pass::bindTextures(units);
-  tiles_.draw(p, quad, frame.hostFbo, frame.viewport, listed);
-  pass::unbindTextures(units);
+  tiles_.draw(p,
+              {{units::kFxTex, source_.target()->texture()},
+               {units::kAtlasTex, atlas_[cur_].texture()},
+               {units::kPieceTex, pieceTable_.texture()}},
+              quad, frame.hostFbo, frame.viewport, listed);
 }
 
 }  // namespace debris

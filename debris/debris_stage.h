@@ -5,9 +5,9 @@
 // targets are made lazily on the first frame that wants debris.
 #include <array>
 #include <cstdint>
-#include <optional>
-#include <string>
+#include <vector>
 
+#include "debris/debris_frame.h"
 #include "debris/materials.h"
 #include "debris/screen_tiles.h"
 #include "kit/lazy_program.h"
@@ -19,18 +19,13 @@
 
 namespace debris {
 
-// What one debris frame reads from the rest of the pipeline.
+// What one debris frame reads from the fields, and the effect's material row for "Auto".
 struct DebrisInputs {
   unsigned maskTexture = 0;    // newest mask history target
   unsigned physTexture = 0;    // newest physics target
   unsigned motionTexture = 0;  // newest motion target, or the mask in its place
   bool useMotion = false;
-  float debris = 0.0f;    // `Debris`
-  float material = 0.0f;  // `Material`, as the host sent it
-  float inertia = 0.0f;   // `Inertia`
-  float collide = 0.0f;   // `Collide`
-  float ground = 0.0f;    // `Ground`
-  int autoRow = 0;        // the effect's row for "Auto"
+  int autoRow = 0;
 };
 
 class DebrisStage {
@@ -45,8 +40,10 @@ class DebrisStage {
   bool ensure(int width, int height);
   // Where the main pass draws on a debris frame (null before ensure succeeded).
   const kit::RenderTarget* sourceTarget() const { return source_.target(); }
-  // Simulation, atlas, flip, then the composite into the host's framebuffer.
-  void step(const pass::FrameContext& frame, const kit::Quad& quad, const DebrisInputs& in);
+  // Simulation, atlas, flip, then the composite into the host's framebuffer. `inertia`: the
+  // `Inertia` parameter.
+  void step(const pass::FrameContext& frame, const kit::Quad& quad, const DebrisInputs& in, const Settings& settings,
+            float inertia);
   // Drops programs and targets; the pieces' clock, frame counter and side survive.
   void release();
 
@@ -63,24 +60,16 @@ class DebrisStage {
   bool programsReady();
   bool createTargets();
   void releaseTargets();
-  void runSimulation(const kit::Quad& quad, const DebrisInputs& in, int row, float aspect, float dt);
+  void runSimulation(const kit::Quad& quad, const DebrisInputs& in, const Settings& settings, float inertia, int row,
+                     float aspect, float dt);
   void runAtlas(const kit::Quad& quad, float aspect);
   void runPieceTable(const kit::Quad& quad, int row, float aspect, float lastDt);
   void runComposite(const pass::FrameContext& frame, const kit::Quad& quad, int row, float aspect);
 
-  // A material's composite keeps its text where its lazy program points: never moved. All
-  // are built with the other debris programs, so that a change of material costs no build.
-  struct Composite {
-    explicit Composite(int row);
-    Composite(const Composite&) = delete;
-    Composite& operator=(const Composite&) = delete;
-    std::string fragment;
-    kit::LazyProgram program;
-  };
-
-  std::string pieceTableText_;  // where pieceProgram_ points
   kit::LazyProgram simulation_, atlasProgram_, pieceProgram_;
-  std::array<std::optional<Composite>, kMaterialRowCount> composites_;  // [material row]
+  // A composite per material row, all built with the other debris programs, so that a change
+  // of material costs no build.
+  std::vector<kit::LazyProgram> composites_;
   ScreenTiles tiles_;
   pass::PoolHolder source_;
   std::array<std::array<kit::RenderTarget, 4>, 2> state_;  // [side][state stage]

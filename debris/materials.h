@@ -6,11 +6,17 @@
 
 namespace debris {
 
-// 23 values; each reaches the debris programs as a uniform of the same name.
+// The shape a material's pieces are drawn as (debris/composite.glsl, where each is the
+// constant of its name in kShapeNames).
+enum class Shape { Fragment, Solid, Leaf, Drop, Gas, Glint, Spark, Grain, Digital };
+constexpr int kShapeCount = 9;
+extern const std::array<const char*, kShapeCount> kShapeNames;
+
+// 23 values; each reaches the debris programs as a uniform or constant of the same name.
 struct MaterialRow {
   float mG, mTau, mInherit, mPop, mSpin, mFlutA, mFlutW, mStretch, mExpand, mTwinkle, mAdditive,
       mLife, mSizeMin, mSizeMax, mSpawn, mDrip, mQuant, mTurb;
-  int mShape;  // sent with an integer uniform call
+  Shape mShape;  // sent as its integer
   float mSizeBy, mRest, mFric, mCollide;
 };
 
@@ -21,10 +27,6 @@ extern const std::array<MaterialRow, kMaterialRowCount> kMaterialRows;
 // the effect choose.
 constexpr int kMaterialOptionCount = 12;
 extern const std::array<const char*, kMaterialOptionCount> kMaterialLabels;
-
-// The option index a host value stands for: rounded to the nearest integer, halves away from
-// zero; values that are not finite count as 0.
-int materialOptionIndex(float value);
 
 // Row for an option index; empty for 0 ("None"). Indices from 2 name their rows directly,
 // anything else below 2 means the effect's auto row; the result is held to 0..9.

@@ -8,11 +8,10 @@
 #include "kit/program.h"
 #include "kit/quad.h"
 #include "kit/render_target.h"
+#include "pass/draw_pass.h"
+#include "pass/viewport.h"
 
 namespace debris {
-
-// Texture unit of the tile lists in the composite and tile programs.
-constexpr unsigned kTileListUnit = 6;
 
 // What the lists are worked out from: the piece pass's table of the newest state (where each
 // piece is, how far it reaches and where it can show), and the picture's aspect ratio.
@@ -42,10 +41,11 @@ class ScreenTiles {
   bool list(int w, int h, const kit::Quad& quad, const TileListInputs& in);
   // Sets the composite's uniforms that read the lists; `listed`: list() succeeded.
   void setCompositeUniforms(kit::Program& composite, int w, int h, bool listed) const;
-  // Draws into `fbo` with the viewport (x, y, w, h): the effect's picture (the composite's
-  // unit 0) with `quad`, then `composite` (with its uniforms and textures) over the tiles the
-  // lists name pieces for; every tile with `composite` alone when not `listed`.
-  void draw(kit::Program& composite, const kit::Quad& quad, unsigned fbo, const int viewport[4], bool listed);
+  // Draws into `fbo` with `viewport`: the effect's picture (the composite's "fxTex" input)
+  // with `quad`, then `composite` (with its uniforms) reading `inputs` and the lists over the
+  // tiles the lists name pieces for; every tile with `composite` alone when not `listed`.
+  void draw(kit::Program& composite, const pass::Inputs& inputs, const kit::Quad& quad, unsigned fbo,
+            const pass::Viewport& viewport, bool listed);
 
   // The lists, one RGBA32UI texel per tile, for tests.
   const kit::RenderTarget& table() const { return table_; }

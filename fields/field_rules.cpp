@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pass/activity_rules.h"
+
 namespace fields {
 namespace {
 
@@ -12,14 +14,17 @@ float perSixtieth(float base, float frameStep) {
   return static_cast<float>(std::pow(static_cast<double>(base), 60.0 * static_cast<double>(frameStep)));
 }
 
+// Edge_Smooth at or below 0.001 switches the edge smoothing off.
+bool smoothingOn(float edgeSmooth) { return edgeSmooth > 0.001f; }
+
 }  // namespace
 
-float maskModeFor(float maskSource, float scope) { return scope < 0.5f ? 2.0f : maskSource; }
+float maskModeFor(int maskSource, int scope) { return scope == 0 ? 2.0f : static_cast<float>(maskSource); }
 
 bool wideBlurNearOne(float maskMode, float smoothingRate) { return maskMode == 2.0f && smoothingRate >= 0.0f; }
 
 float maskSmoothingRate(float edgeSmooth, float frameStep) {
-  return edgeSmooth > 0.001f ? stabiliserRate(edgeSmooth, frameStep) : 1.0f;
+  return smoothingOn(edgeSmooth) ? stabiliserRate(edgeSmooth, frameStep) : 1.0f;
 }
 
 float stabiliserRate(float edgeSmooth, float frameStep) {
@@ -49,11 +54,14 @@ pass::PixelSize stabilisedSize(int inputHardwareW, int inputHardwareH, bool inte
   return s;
 }
 
-StabiliserWants stabiliserWants(bool revealOptionExists, float motionMode, float motion, float scope,
-                                float edgeSmooth) {
+bool revealRuns(const std::optional<MotionSettings>& motion) {
+  return motion && pass::revealRuns(static_cast<float>(motion->mode), motion->amount);
+}
+
+StabiliserWants stabiliserWants(const MaskSettings& mask, const std::optional<MotionSettings>& motion) {
   StabiliserWants w;
-  w.reveal = revealOptionExists && motionMode > 0.5f && motion > 0.001f;
-  w.stabilise = scope >= 0.5f && edgeSmooth > 0.001f;
+  w.reveal = revealRuns(motion);
+  w.stabilise = mask.scope != 0 && smoothingOn(mask.edgeSmooth);
   return w;
 }
 

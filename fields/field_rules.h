@@ -1,13 +1,17 @@
 #pragma once
 // The CPU side of the analysis passes: the uniform values and the decisions the pipeline
 // makes around them. No GL here.
+#include <optional>
+
+#include "fields/field_settings.h"
 #include "pass/pixel_size.h"
 #include "pass/warm_up.h"
 
 namespace fields {
 
-// Mask pass: the whole frame is the subject when the scope is not a person.
-float maskModeFor(float maskSource, float scope);
+// Mask pass: the mask mode (0 alpha, 1 luma key, 2 whole frame): the whole frame is the
+// subject when the scope is not a person.
+float maskModeFor(int maskSource, int scope);
 
 // Whether this frame's mask pass leaves the wide blur at 0.88 or more on every field texel:
 // in mask mode 2 (the whole frame) every coverage texel, and so every blur, is 1, and one smoothing step
@@ -34,15 +38,18 @@ float inertiaAspectYX(int viewportW, int viewportH);
 // larger than the render size when the main program renders at a reduced size.
 pass::PixelSize stabilisedSize(int inputHardwareW, int inputHardwareH, bool internalRender, pass::PixelSize renderSize);
 
-// Which of the stabilising and reveal passes the parameters ask for. Absent parameters are
-// given by the caller as their fallbacks: Scope 1 (person), Motion 1, Motion_Mode 0.
+// Whether the motion reveal runs: only with the framework's motion controls, by its rule
+// (pass/activity_rules.h).
+bool revealRuns(const std::optional<MotionSettings>& motion);
+
+// Which of the stabilising and reveal passes the parameters ask for: the reveal pass where
+// the reveal runs, the stabiliser for a person with edge smoothing on.
 struct StabiliserWants {
   bool stabilise = false;
   bool reveal = false;
   bool any() const { return stabilise || reveal; }
 };
-StabiliserWants stabiliserWants(bool revealOptionExists, float motionMode, float motion, float scope,
-                                float edgeSmooth);
+StabiliserWants stabiliserWants(const MaskSettings& mask, const std::optional<MotionSettings>& motion);
 
 // What carries from frame to frame so that both passes restart their warm-up after a pause.
 struct StabiliserActivity {

@@ -4,8 +4,11 @@
 #include "kit/gl.h"
 #include "pass/draw_pass.h"
 #include "pass/shader_text.h"
+#include "pass/texture_units.h"
 
 namespace fields {
+
+namespace units = pass::units;
 
 InputStabiliser::InputStabiliser() : revealProgram_(glsl::pass_quad_vertex, glsl::fields_reveal) {}
 
@@ -44,39 +47,37 @@ bool InputStabiliser::ensureReveal() {
   return true;
 }
 
-void InputStabiliser::run(pass::FrameContext& frame, const kit::Quad& quad, const StabiliserSettings& s) {
-  updateStabiliserActivity(s.wants, activity_, stabiliserWarmUp_, revealWarmUp_);
-  if (!s.wants.any()) return;
+void InputStabiliser::run(pass::FrameContext& frame, const kit::Quad& quad, const MaskSettings& mask,
+                          const std::optional<MotionSettings>& motion) {
+  const StabiliserWants wants = stabiliserWants(mask, motion);
+  updateStabiliserActivity(wants, activity_, stabiliserWarmUp_, revealWarmUp_);
+  if (!wants.any()) return;
   const pass::PixelSize size = stabilisedSize(frame.inputHardwareW, frame.inputHardwareH, frame.internalRender,
                                         pass::PixelSize{frame.render.width, frame.render.height});
   if (!ensureTargets(size)) return;
-  const bool revealReady = s.wants.reveal && ensureReveal();
+  const bool revealReady = wants.reveal && ensureReveal();
 
   const bool sameSize = size.width == frame.inputHardwareW && size.height == frame.inputHardwareH;
   kit::Program& stabiliser = sameSize ? stabiliserSameSize_ : stabiliser_;
   stabiliser.use();
-  stabiliser.setInt("inputTexture", 0);
-  stabiliser.setInt("prevTex", 1);
-  stabiliser.setFloat("amin", stabiliserRate(s.edgeSmooth, frame.previousStep));
+  stabiliser.setFloat("amin", stabiliserRate(mask.edgeSmooth, frame.previousStep));
   stabiliser.setFloat("warm", stabiliserWarmUp_.warm());
-  pass::drawPass(quad, stabilised_.older(), {{0, frame.input}, {1, stabilised_.newest().texture()}});
+  pass::drawPass(stabiliser, quad, stabilised_.older(),
+                 {{units::kInput, frame.input}, {units::kPrevTex, stabilised_.newest().texture()}});
   stabilised_.flip();
   stabiliserWarmUp_.ran();
 
   if (revealReady) {
     kit::Program& reveal = revealProgram_.program();
     reveal.use();
-    reveal.setInt("curTex", 0);
-    reveal.setInt("prevTex", 1);
-    reveal.setInt("histTex", 2);
     reveal.setVec2("texel", 1.0f / static_cast<float>(size_.width), 1.0f / static_cast<float>(size_.height));
-    reveal.setFloat("thr", revealThreshold(s.motionSens));
-    reveal.setFloat("decay", trailDecay(s.motionDecay, frame.previousStep));
+    reveal.setFloat("thr", revealThreshold(motion->sens));
+    reveal.setFloat("decay", trailDecay(motion->decay, frame.previousStep));
     reveal.setFloat("warm", revealWarmUp_.done() && stabiliserWarmUp_.done() ? 1.0f : 0.0f);
-    pass::drawPass(quad, reveal_.older(),
-                   {{0, stabilised_.newest().texture()},
-                    {1, stabilised_.older().texture()},
-                    {2, reveal_.newest().texture()}});
+    pass::drawPass(reveal, quad, reveal_.older(),
+                   {{units::kCurTex, stabilised_.newest().texture()},
+                    {units::kPrevTex, stabilised_.older().texture()},
+                    {units::kHistTex, reveal_.newest().texture()}});
     reveal_.flip();
     revealWarmUp_.ran();
   }

@@ -1,7 +1,10 @@
 #pragma once
 // Steadies the input's alpha over time at the input's resolution and, for the motion
 // reveal, keeps a fading trail of the pixels that changed.
+#include <optional>
+
 #include "fields/field_rules.h"
+#include "fields/field_settings.h"
 #include "kit/lazy_program.h"
 #include "kit/program.h"
 #include "kit/quad.h"
@@ -11,21 +14,15 @@
 
 namespace fields {
 
-// This frame's parameter values: `Edge_Smooth`, `Motion_Sens`, `Motion_Decay`.
-struct StabiliserSettings {
-  StabiliserWants wants;
-  float edgeSmooth = 0.0f;
-  float motionSens = 0.0f;
-  float motionDecay = 0.0f;
-};
-
 class InputStabiliser {
  public:
   InputStabiliser();
   bool compile(const std::string& passVertex);
-  // Runs the wanted passes. When the stabilising pass ran, frame.input becomes the
-  // stabilised picture (same maxUV) for the rest of the frame.
-  void run(pass::FrameContext& frame, const kit::Quad& quad, const StabiliserSettings& settings);
+  // Runs the passes this frame's settings want (`motion` only with the framework's motion
+  // controls). When the stabilising pass ran, frame.input becomes the stabilised picture
+  // (same maxUV) for the rest of the frame.
+  void run(pass::FrameContext& frame, const kit::Quad& quad, const MaskSettings& mask,
+           const std::optional<MotionSettings>& motion);
   void release();
 
   // The newest reveal target's texture, or 0 when the reveal pair does not exist.

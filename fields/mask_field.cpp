@@ -3,8 +3,11 @@
 #include "fields/field_rules.h"
 #include "glsl_texts.h"
 #include "pass/draw_pass.h"
+#include "pass/texture_units.h"
 
 namespace fields {
+
+namespace units = pass::units;
 
 bool MaskField::compileMaskAndBlur(const std::string& passVertex) {
   return mask_.compile(passVertex, glsl::fields_mask) &&
@@ -17,47 +20,40 @@ bool MaskField::compileSmoothing(const std::string& passVertex) {
 }
 
 void MaskField::run(const pass::FrameContext& frame, FieldTargets& t, const kit::Quad& quad, const MaskSettings& s) {
-  const int w4 = t.coverage.width(), h = t.coverage.height();
-
   // The motion pass reads this frame's luma from here when motion is on.
   if (t.motionLuma.valid()) {
     outputs_.bind({t.coverage.texture(), t.luma.texture(), t.motionLuma.texture()});
   } else {
     outputs_.bind({t.coverage.texture(), t.luma.texture()});
   }
+  // The mask targets before smoothing hold four field texels per texel.
+  const pass::Viewport packed{0, 0, t.coverage.width(), t.coverage.height()};
   mask_.use();
-  mask_.setInt("inputTexture", 0);
   mask_.setVec2("maxUV", frame.maxU, frame.maxV);
   mask_.setVec2("fieldTexel", frame.fieldTexelX(), frame.fieldTexelY());
-  mask_.setFloat("maskMode", s.maskMode);
+  mask_.setFloat("maskMode", maskModeFor(s.maskSource, s.scope));
   mask_.setFloat("lumaKey", s.lumaKey);
-  pass::drawPass(quad, outputs_.framebuffer(), 0, 0, w4, h, {{0, frame.input}});
+  pass::drawPass(mask_, quad, outputs_.framebuffer(), packed, {{units::kInput, frame.input}});
 
   outputs_.bind({t.smallBlurH.texture(), t.largeBlurH.texture()});
   blurHorizontal_.use();
-  blurHorizontal_.setInt("coverageTex", 0);
-  pass::drawPass(quad, outputs_.framebuffer(), 0, 0, w4, h, {{0, t.coverage.texture()}});
+  pass::drawPass(blurHorizontal_, quad, outputs_.framebuffer(), packed,
+                 {{units::kCoverageTex, t.coverage.texture()}});
 
   outputs_.bind({t.smallBlur.texture(), t.largeBlur.texture()});
   blurVertical_.use();
-  blurVertical_.setInt("smallTex", 0);
-  blurVertical_.setInt("largeTex", 1);
-  pass::drawPass(quad, outputs_.framebuffer(), 0, 0, w4, h, {{0, t.smallBlurH.texture()}, {1, t.largeBlurH.texture()}});
+  pass::drawPass(blurVertical_, quad, outputs_.framebuffer(), packed,
+                 {{units::kSmallTex, t.smallBlurH.texture()}, {units::kLargeTex, t.largeBlurH.texture()}});
 
   smoothing_.use();
-  smoothing_.setInt("coverageTex", 0);
-  smoothing_.setInt("smallTex", 1);
-  smoothing_.setInt("largeTex", 2);
-  smoothing_.setInt("lumaTex", 3);
-  smoothing_.setInt("prevTex", 4);
   smoothing_.setFloat("amin", maskSmoothingRate(s.edgeSmooth, frame.previousStep));
   smoothing_.setFloat("warm", t.maskWarmUp.warm());
-  pass::drawPass(quad, t.maskHistory.older(),
-           {{0, t.coverage.texture()},
-            {1, t.smallBlur.texture()},
-            {2, t.largeBlur.texture()},
-            {3, t.luma.texture()},
-            {4, t.maskHistory.newest().texture()}});
+  pass::drawPass(smoothing_, quad, t.maskHistory.older(),
+                 {{units::kCoverageTex, t.coverage.texture()},
+                  {units::kSmallTex, t.smallBlur.texture()},
+                  {units::kLargeTex, t.largeBlur.texture()},
+                  {units::kLumaTex, t.luma.texture()},
+                  {units::kPrevTex, t.maskHistory.newest().texture()}});
   t.maskHistory.flip();
   t.maskWarmUp.ran();
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Subject mask: mask pass, horizontal and vertical blur, temporal smoothing.
+#include "fields/field_settings.h"
 #include "fields/field_targets.h"
 #include "kit/program.h"
 #include "kit/quad.h"
@@ -7,14 +8,6 @@
 #include "pass/output_set.h"
 
 namespace fields {
-
-// This frame's values: the mask mode (0 alpha, 1 luma key, 2 whole frame), `Luma_Key` and
-// `Edge_Smooth`.
-struct MaskSettings {
-  float maskMode = 0.0f;
-  float lumaKey = 0.0f;
-  float edgeSmooth = 0.0f;
-};
 
 class MaskField {
  public:

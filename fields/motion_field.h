@@ -1,5 +1,6 @@
 #pragma once
 // Motion field: where the picture's brightness changed, with a fading trail.
+#include "fields/field_settings.h"
 #include "fields/field_targets.h"
 #include "kit/program.h"
 #include "kit/quad.h"
@@ -10,8 +11,8 @@ namespace fields {
 class MotionField {
  public:
   bool compile(const std::string& passVertex);
-  void run(const pass::FrameContext& frame, FieldTargets& targets, const kit::Quad& quad, float motionSens,
-           float motionDecay);
+  void run(const pass::FrameContext& frame, FieldTargets& targets, const kit::Quad& quad,
+           const MotionSettings& settings);
   void release() { program_.release(); }
 
  private:

@@ -3,8 +3,11 @@
 #include "glsl_texts.h"
 #include "kit/gl.h"
 #include "pass/draw_pass.h"
+#include "pass/texture_units.h"
 
 namespace fields {
+
+namespace units = pass::units;
 
 ReliefSlopes::ReliefSlopes() : program_(glsl::pass_quad_vertex, glsl::fields_relief_slopes) {}
 
@@ -15,8 +18,7 @@ bool ReliefSlopes::run(const FieldTargets& targets, const kit::Quad& quad) {
   }
   kit::Program& program = program_.program();
   program.use();
-  program.setInt("fieldTex", 0);
-  pass::drawPass(quad, target_, {{0, targets.maskHistory.newest().texture()}});
+  pass::drawPass(program, quad, target_, {{units::kFieldTex, targets.maskHistory.newest().texture()}});
   return true;
 }
 

@@ -14,14 +14,6 @@ FXBase::FXBase()
 
 FXBase::~FXBase() = default;
 
-ffgl::FFResult FXBase::SetFloatParameter(std::uint32_t index, float value) {
-  return kit::Plugin::SetFloatParameter(index, value);
-}
-
-ffgl::FFResult FXBase::SetTextParameter(std::uint32_t index, const char* text) {
-  return kit::Plugin::SetTextParameter(index, text);
-}
-
 void FXBase::EnableHistory(int count, float scale, double interval) {
   historyConfig_.count = count;
   historyConfig_.scale = scale;
@@ -72,7 +64,7 @@ ffgl::FFResult FXBase::Init() {
   // The variant the parameters ask for now is built with the instance, not on its first frame;
   // the render size is not known yet, so it is the one for outputs below the inertia
   // pre-filter's threshold, as most are, and with the relief slopes a Studio 3D frame makes.
-  mainVariants_.program(MainVariantKey(frameworkParams_.read(Params()), false, frame_.previousStep, true), *this);
+  mainVariants_.program(MainPartsFor(frameworkParams_.read(Params()), false, frame_.previousStep, true), *this);
   return ffgl::FF_SUCCESS;
 }
 

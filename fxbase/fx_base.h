@@ -15,7 +15,9 @@
 #include "fields/motion_field.h"
 #include "fields/physics_field.h"
 #include "fields/relief_slopes.h"
+#include "fxbase/effect_pass_uniforms.h"
 #include "fxbase/frame_settings.h"
+#include "fxbase/framework_params.h"
 #include "fxbase/main_variants.h"
 #include "fxbase/memory_passes.h"
 #include "fxbase/point_table.h"
@@ -31,9 +33,6 @@ class FXBase : public kit::Plugin {
  public:
   FXBase();
   ~FXBase() override;
-
-  ffgl::FFResult SetFloatParameter(std::uint32_t index, float value) override;
-  ffgl::FFResult SetTextParameter(std::uint32_t index, const char* text) override;
 
   // Set-up state, fixed by DefineEffect.
   int AutoDebrisRow() const { return autoDebrisRow_; }
@@ -97,15 +96,19 @@ class FXBase : public kit::Plugin {
   void RunMemory(const FrameSettings& settings);
   MainTarget ChooseMainTarget(const FrameSettings& settings);
   void RunPointTable(const MainTarget& target, const FrameSettings& settings);
-  // Which optional parts of the main program are active this frame (MainVariants::key).
-  static std::uint64_t MainVariantKey(const FrameSettings& settings, bool inertiaPreWanted, float previousStep,
-                                      bool reliefSlopes);
+  // Which optional parts of the main program are active this frame.
+  static MainParts MainPartsFor(const FrameSettings& settings, bool inertiaPreWanted, float previousStep,
+                                bool reliefSlopes);
+  // Whether Studio 3D is offered and draws this frame.
+  static bool Studio3DDraws(const FrameSettings& settings);
   // The main program, or the variant without the parts that rest this frame, in use and
   // with the kit's uniforms.
   kit::Program& ProgramForMainPass(const FrameSettings& settings);
   void RunMainPass(const MainTarget& target, const FrameSettings& settings);
   void RunBlitOrDebris(const MainTarget& target, const FrameSettings& settings);
   void EndFrame();
+  // This frame's newest field textures, as the effect's programs read them.
+  FieldTextures NewestFields() const;
 
   // Set-up.
   int autoDebrisRow_ = 0;

@@ -5,53 +5,61 @@
 namespace fx {
 
 void MainVariants::configure(const std::string& vertexText, const std::string& effectText,
-                             const AssemblySwitches& main, const std::vector<std::string>& restSwitches) {
-  vertexText_ = &vertexText;
+                             const AssemblySwitches& main) {
+  vertexText_ = vertexText;
   effectText_ = effectText;
   main_ = main;
-  restSwitches_ = restSwitches;
   // Switches from kMaxRestSwitches on have no bit: every variant carries them.
-  const std::size_t keyed = std::min(restSwitches.size(), kMaxRestSwitches);
-  const unsigned allSwitches = (1u << keyed) - 1u;
-  // The main program reads either low-pass path, so its key claims the pre-filtered one too;
-  // it works out the relief's slopes itself, so it draws whether or not the slopes pass ran.
-  MainParts all;
-  all.studio3D = main.make3D;
-  all.reveal = main.motionReveal;
-  all.activeRestSwitches = allSwitches;
-  all.inertia = main.genericInertia;
-  all.inertiaPreFiltered = main.genericInertia;
-  all.outline = true;
-  all.reliefSlopes = true;
-  mainKey_ = key(all);
+  const std::size_t keyed = std::min(main.rest.names.size(), kMaxRestSwitches);
+  // The main program reads either low-pass path, so it claims the pre-filtered one too; it
+  // works out the relief's slopes itself, so it draws whether or not the slopes pass ran.
+  carriedParts_.studio3D = main.make3D;
+  carriedParts_.reveal = main.motionReveal;
+  carriedParts_.activeRestSwitches = (1u << keyed) - 1u;
+  carriedParts_.inertia = main.genericInertia;
+  carriedParts_.inertiaPreFiltered = main.genericInertia;
+  carriedParts_.outline = true;
+  carriedParts_.reliefSlopes = true;
+  mainParts_ = carried(carriedParts_);
 }
 
-kit::Program* MainVariants::program(std::uint64_t key, const kit::Plugin& plugin) {
-  key &= mainKey_;
-  if (key == mainKey_ || !vertexText_) return nullptr;
+MainParts MainVariants::carried(const MainParts& parts) const {
+  MainParts p;
+  p.studio3D = parts.studio3D && carriedParts_.studio3D;
+  p.reveal = parts.reveal && carriedParts_.reveal;
+  p.activeRestSwitches = parts.activeRestSwitches & carriedParts_.activeRestSwitches;
+  p.inertia = parts.inertia && carriedParts_.inertia;
+  p.inertiaPreFiltered = p.inertia && parts.inertiaPreFiltered;
+  p.outline = p.studio3D && parts.outline;
+  p.reliefSlopes = p.studio3D && parts.reliefSlopes;
+  return p;
+}
+
+AssemblySwitches MainVariants::switchesFor(const MainParts& parts) const {
+  AssemblySwitches s = main_;
+  s.make3D = parts.studio3D;
+  s.motionReveal = parts.reveal;
+  s.genericInertia = parts.inertia;
+  if (parts.inertia) s.inertiaPath = parts.inertiaPreFiltered ? InertiaPath::PreFiltered : InertiaPath::NineTaps;
+  s.outlineLeftOut = parts.studio3D && !parts.outline;
+  s.slopesFromPass = parts.reliefSlopes;
+  s.rest.active = parts.activeRestSwitches;
+  return s;
+}
+
+kit::Program* MainVariants::program(const MainParts& parts, const kit::Plugin& plugin) {
+  const MainParts key = carried(parts);
+  if (key == mainParts_ || vertexText_.empty()) return nullptr;
   auto it = variants_.find(key);
   if (it == variants_.end()) {
-    AssemblySwitches switches = main_;
-    switches.make3D = (key & 1u) != 0;
-    switches.motionReveal = (key & 2u) != 0;
-    switches.genericInertia = (key & kInertiaBit) != 0;
-    if (switches.genericInertia) {
-      switches.inertiaPath = (key & kInertiaPreBit) != 0 ? InertiaPath::PreFiltered : InertiaPath::NineTaps;
-    }
-    const auto active = static_cast<unsigned>((key >> 2) & ((1u << kMaxRestSwitches) - 1u));
-    // The library defines the switch as 1 where it is not defined before it.
-    std::string studio3DSwitches;
-    if (switches.make3D && (key & kOutlineBit) == 0) studio3DSwitches += "#define FX_STUDIO_OUTLINE 0\n";
-    if (switches.make3D && (key & kReliefSlopesBit) != 0) studio3DSwitches += "#define FX_RELIEF_SLOPES 1\n";
-    const std::string text = plugin.ComposeFragment(
-        studio3DSwitches + assembleMainText(effectText_, switches, RestSwitches{restSwitches_, active}));
-    it = variants_.try_emplace(key, vertexText_->c_str(), text).first;
+    const std::string fragment = plugin.ComposeFragment(assembleMainText(effectText_, switchesFor(key)));
+    it = variants_.try_emplace(key, vertexText_, fragment).first;
   }
-  return it->second.program.ready() ? &it->second.program.program() : nullptr;
+  return it->second.ready() ? &it->second.program() : nullptr;
 }
 
 void MainVariants::release() {
-  for (auto& [key, variant] : variants_) variant.program.release();
+  for (auto& [parts, variant] : variants_) variant.release();
 }
 
 }  // namespace fx

@@ -5,11 +5,9 @@
 // it from changing anything. A variant leaves out what rests: it draws the same picture
 // with less work. Each variant is built on the first frame that needs it, through the program
 // cache, so instances on one context share them.
-#include <cstdint>
 #include <map>
 #include <string>
-#include <utility>
-#include <vector>
+#include <tuple>
 
 #include "fxbase/shader_assembly.h"
 #include "kit/lazy_program.h"
@@ -26,56 +24,44 @@ struct MainParts {
   bool inertiaPreFiltered = false;    // its low-pass read from the pre-filtered field, else its nine taps
   bool outline = false;               // Studio 3D's outline tube and drop shadow (FX_STUDIO_OUTLINE)
   bool reliefSlopes = false;          // this frame's relief slopes (FX_RELIEF_SLOPES)
+
+  auto tied() const {
+    return std::tie(studio3D, reveal, activeRestSwitches, inertia, inertiaPreFiltered, outline, reliefSlopes);
+  }
+  bool operator==(const MainParts& o) const { return tied() == o.tied(); }
+  bool operator<(const MainParts& o) const { return tied() < o.tied(); }
 };
 
 class MainVariants {
  public:
-  // The parts as a key: bit 0 Studio 3D, bit 1 the reveal, bit 2 + i rest switch i, bits 32
-  // to 35 the inertia stage, its pre-filtered path, the outline and the relief slopes (the
-  // last two only with Studio 3D).
-  static std::uint64_t key(const MainParts& p) {
-    return (p.studio3D ? 1u : 0u) | (p.reveal ? 2u : 0u) | (std::uint64_t{p.activeRestSwitches} << 2) |
-           (p.inertia ? kInertiaBit : 0u) | (p.inertiaPreFiltered ? kInertiaPreBit : 0u) |
-           (p.studio3D && p.outline ? kOutlineBit : 0u) | (p.studio3D && p.reliefSlopes ? kReliefSlopesBit : 0u);
-  }
+  // The main program's vertex text, the effect's text and the main program's switches. A
+  // part the main program does not carry (Studio 3D not offered, no framework motion) is
+  // never asked for.
+  void configure(const std::string& vertexText, const std::string& effectText, const AssemblySwitches& main);
+  // The parts the main program draws correctly: every part it carries.
+  const MainParts& mainParts() const { return mainParts_; }
 
-  // The main program's vertex text (kept by reference: it must outlive the variants), the
-  // effect's text and the main program's switches. A part the main program does not carry
-  // (Studio 3D not offered, no framework motion) is never asked for.
-  void configure(const std::string& vertexText, const std::string& effectText, const AssemblySwitches& main,
-                 const std::vector<std::string>& restSwitches);
-  // The key with every part the main program carries.
-  std::uint64_t mainKey() const { return mainKey_; }
-
-  // The variant for `key` (restricted to the parts the main program carries), built with
-  // `plugin`'s fragment prelude on first use; null for the main program's own key and when
+  // The variant for `parts` (held to the parts the main program carries), built with
+  // `plugin`'s fragment prelude on first use; null for the main program's own parts and when
   // the variant cannot be built (the main program draws then).
-  kit::Program* program(std::uint64_t key, const kit::Plugin& plugin);
+  kit::Program* program(const MainParts& parts, const kit::Plugin& plugin);
 
   // Drops every variant; the next frame builds what it needs again.
   void release();
 
  private:
-  static constexpr std::uint64_t kInertiaBit = std::uint64_t{1} << 32;
-  static constexpr std::uint64_t kInertiaPreBit = std::uint64_t{1} << 33;
-  static constexpr std::uint64_t kOutlineBit = std::uint64_t{1} << 34;
-  static constexpr std::uint64_t kReliefSlopesBit = std::uint64_t{1} << 35;
+  // `parts` held to those the main program carries; the inertia path and Studio 3D's parts
+  // only count with their stage.
+  MainParts carried(const MainParts& parts) const;
+  // The switches of the variant that draws `parts`.
+  AssemblySwitches switchesFor(const MainParts& parts) const;
 
-  // Keeps its text where the lazy program can point at it: never copied or moved.
-  struct Variant {
-    Variant(const char* vertex, std::string text) : fragment(std::move(text)), program(vertex, fragment.c_str()) {}
-    Variant(const Variant&) = delete;
-    Variant& operator=(const Variant&) = delete;
-    std::string fragment;
-    kit::LazyProgram program;
-  };
-
-  const std::string* vertexText_ = nullptr;
+  std::string vertexText_;
   std::string effectText_;
   AssemblySwitches main_;
-  std::vector<std::string> restSwitches_;
-  std::uint64_t mainKey_ = 0;
-  std::map<std::uint64_t, Variant> variants_;
+  MainParts carriedParts_;  // every part the main program carries
+  MainParts mainParts_;     // the same, held as carried() holds the frame's parts
+  std::map<MainParts, kit::LazyProgram> variants_;
 };
 
 }  // namespace fx

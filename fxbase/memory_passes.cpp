@@ -15,12 +15,6 @@ namespace {
 namespace units = pass::units;
 static_assert(std::size(units::kEcho) == kEchoSlots, "one echo sampler per ring slot");
 
-// Every memory group ends where the frame expects it: the host's framebuffer, the saved viewport.
-void restoreHostOutput(const pass::FrameContext& frame) {
-  glBindFramebuffer(GL_FRAMEBUFFER, frame.hostFbo);
-  glViewport(frame.viewport[0], frame.viewport[1], frame.viewport[2], frame.viewport[3]);
-}
-
 void setTexel(kit::Program& program, const char* uniform, const pass::PixelSize& size) {
   program.setVec2(uniform, 1.0f / static_cast<float>(size.width), 1.0f / static_cast<float>(size.height));
 }
@@ -63,22 +57,21 @@ bool MemoryPasses::ensureEchoRing(const pass::PixelSize& size, int slots) {
   return true;
 }
 
-void MemoryPasses::runHistory(const pass::FrameContext& frame, const kit::Quad& quad, const MemoryInputs& inputs) {
+void MemoryPasses::runHistory(const pass::FrameContext& frame, const kit::Quad& quad, std::optional<float> delay) {
   const int slots = echoSlotCount(history_.count);
   if (slots == 0) return;
   const bool reallocated =
-      ensureEchoRing(cappedMemorySize(frame.viewport[2], frame.viewport[3], history_.scale), slots);
+      ensureEchoRing(cappedMemorySize(frame.viewport.width, frame.viewport.height, history_.scale), slots);
   const EchoCapture capture =
-      echoSchedule_.plan(frame.hostTime, captureInterval(inputs.delay, history_.interval), slots, reallocated,
+      echoSchedule_.plan(frame.hostTime, captureInterval(delay, history_.interval), slots, reallocated,
                          echoRingExists() && inputCopy_.valid());
   if (capture.count == 0) return;
   inputCopy_.use();
-  inputCopy_.setInt("inputTexture", 0);
   inputCopy_.setVec2("maxUV", frame.maxU, frame.maxV);
   for (int i = capture.first; i < capture.first + capture.count; ++i) {
-    pass::drawPass(quad, echoes_[i], {{0, frame.input}});
+    pass::drawPass(inputCopy_, quad, echoes_[i], {{units::kInput, frame.input}});
   }
-  restoreHostOutput(frame);
+  pass::bindOutput(frame);
 }
 
 // ---- pre pass --------------------------------------------------------------------------
@@ -96,21 +89,17 @@ bool MemoryPasses::ensurePreTarget(const pass::PixelSize& size) {
   return false;
 }
 
-void MemoryPasses::runPre(const pass::FrameContext& frame, const kit::Quad& quad, const MemoryInputs& inputs,
+void MemoryPasses::runPre(const pass::FrameContext& frame, const kit::Quad& quad, const FieldTextures& fields,
                           const kit::StandardUniforms& uniforms) {
   if (!pre_.enabled || !preProgram_.valid()) return;
   if (!ensurePreTarget(preSize(frame.render.width, frame.render.height, pre_))) return;
   preProgram_.use();
-  sendEffectPassUniforms(preProgram_, frame, inputs.motionTexture != 0, uniforms,
-                         static_cast<float>(frame.render.width), static_cast<float>(frame.render.height));
+  sendEffectPassUniforms(preProgram_, frame, uniforms, static_cast<float>(frame.render.width),
+                         static_cast<float>(frame.render.height));
   setTexel(preProgram_, "preTexel", preSize_);
   // Not cleared: the draw covers every texel.
-  pass::drawPass(quad, preTarget_,
-                 {{units::kInput.unit, frame.input},
-                  {units::kMask.unit, inputs.maskTexture},
-                  {units::kMotion.unit, inputs.motionTexture},
-                  {units::kPhys.unit, inputs.physTexture}});
-  restoreHostOutput(frame);
+  pass::drawPass(preProgram_, quad, preTarget_, effectPassInputs(frame, fields));
+  pass::bindOutput(frame);
 }
 
 // ---- state passes ----------------------------------------------------------------------
@@ -128,85 +117,56 @@ bool MemoryPasses::ensureStatePair(const pass::PixelSize& size, bool* reallocate
   return false;
 }
 
-void MemoryPasses::runState(const pass::FrameContext& frame, const kit::Quad& quad, const MemoryInputs& inputs,
+void MemoryPasses::runState(const pass::FrameContext& frame, const kit::Quad& quad, const FieldTextures& fields,
                             const kit::StandardUniforms& uniforms) {
   if (!state_.enabled || !stateProgram_.valid()) return;
   bool reallocated = false;
-  ensureStatePair(cappedMemorySize(frame.viewport[2], frame.viewport[3], state_.scale), &reallocated);
+  ensureStatePair(cappedMemorySize(frame.viewport.width, frame.viewport.height, state_.scale), &reallocated);
   const bool restart = stateClock_.advance(frame.hostTime, reallocated);
   if (stateSize_.width == 0) return;
   if (restart) statePair_.clear(0.0f, 0.0f, 0.0f, 0.0f);
 
-  const unsigned preTexture = preTargetExists() ? preTarget_.texture() : 0u;
   for (int i = 0; i < state_.iterations; ++i) {
     stateProgram_.use();
     stateProgram_.setInt("stateIter", i);
-    sendEffectPassUniforms(stateProgram_, frame, inputs.motionTexture != 0, uniforms,
-                           static_cast<float>(frame.viewport[2]), static_cast<float>(frame.viewport[3]));
-    pass::setSampler(stateProgram_, units::kState);
+    sendEffectPassUniforms(stateProgram_, frame, uniforms, static_cast<float>(frame.viewport.width),
+                           static_cast<float>(frame.viewport.height));
     setTexel(stateProgram_, "stateTexel", stateSize_);
     stateProgram_.setFloat("stateDt", stateClock_.dt());
-    if (preTexture) {
-      pass::setSampler(stateProgram_, units::kPre);
+    pass::Inputs inputs = effectPassInputs(frame, fields);
+    inputs.add(units::kState, statePair_.newest().texture());
+    if (preTargetExists()) {
       setTexel(stateProgram_, "preTexel", preSize_);
+      inputs.add(units::kPre, preTarget_.texture());
     }
-    pass::drawPass(quad, statePair_.older(),
-                   {{units::kInput.unit, frame.input},
-                    {units::kMask.unit, inputs.maskTexture},
-                    {units::kMotion.unit, inputs.motionTexture},
-                    {units::kPre.unit, preTexture},
-                    {units::kPhys.unit, inputs.physTexture},
-                    {units::kState.unit, statePair_.newest().texture()}});
+    pass::drawPass(stateProgram_, quad, statePair_.older(), inputs);
     statePair_.flip();
   }
-  restoreHostOutput(frame);
+  pass::bindOutput(frame);
 }
 
 // ---- main pass -------------------------------------------------------------------------
 
-void MemoryPasses::bindForMain(kit::Program& main, const pass::FrameContext& frame) {
+void MemoryPasses::prepareMain(kit::Program& main, const pass::FrameContext& frame, pass::Inputs& inputs) const {
   const int slots = echoSlotCount(history_.count);
-  boundEchoes_ = slots > 0 && echoRingExists();
-  if (boundEchoes_) {
-    unsigned textures[kEchoSlots];
+  if (slots > 0 && echoRingExists()) {
     for (int i = 0; i < kEchoSlots; ++i) {
-      pass::setSampler(main, units::kEcho[i]);
-      textures[i] = echoes_[echoSlotFor(i, echoSchedule_.cursor(), slots)].texture();
+      inputs.add(units::kEcho[i], echoes_[echoSlotFor(i, echoSchedule_.cursor(), slots)].texture());
     }
     float ages[kEchoSlots];
     echoSchedule_.ages(frame.hostTime, slots, ages);
     main.setVec4("echoAge", ages[0], ages[1], ages[2], ages[3]);
     main.setInt("echoCount", slots);
-    pass::bindTextures({{units::kEcho[0].unit, textures[0]},
-                        {units::kEcho[1].unit, textures[1]},
-                        {units::kEcho[2].unit, textures[2]},
-                        {units::kEcho[3].unit, textures[3]}});
   }
-  boundPre_ = preTargetExists();
-  if (boundPre_) {
-    pass::setSampler(main, units::kPre);
+  if (preTargetExists()) {
     setTexel(main, "preTexel", preSize_);
-    pass::bindTextures({{units::kPre.unit, preTarget_.texture()}});
+    inputs.add(units::kPre, preTarget_.texture());
   }
-  boundState_ = statePairExists();
-  if (boundState_) {
-    pass::setSampler(main, units::kState);
+  if (statePairExists()) {
     setTexel(main, "stateTexel", stateSize_);
     main.setFloat("stateDt", stateClock_.dt());
-    pass::bindTextures({{units::kState.unit, statePair_.newest().texture()}});
+    inputs.add(units::kState, statePair_.newest().texture());
   }
-}
-
-void MemoryPasses::unbindForMain() {
-  if (boundEchoes_) {
-    pass::unbindTextures({{units::kEcho[0].unit, 0},
-                          {units::kEcho[1].unit, 0},
-                          {units::kEcho[2].unit, 0},
-                          {units::kEcho[3].unit, 0}});
-  }
-  if (boundPre_) pass::unbindTextures({{units::kPre.unit, 0}});
-  if (boundState_) pass::unbindTextures({{units::kState.unit, 0}});
-  boundEchoes_ = boundPre_ = boundState_ = false;
 }
 
 void MemoryPasses::release() {
@@ -221,7 +181,6 @@ void MemoryPasses::release() {
   statePair_.release();
   stateSize_ = pass::PixelSize{};
   stateClock_.forget();
-  boundEchoes_ = boundPre_ = boundState_ = false;
 }
 
 }  // namespace fx

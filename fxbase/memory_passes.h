@@ -1,8 +1,10 @@
 #pragma once
 // The optional memory passes an effect can switch on: echo history of past input frames,
 // a pre pass drawn smaller, and state passes that persist from frame to frame.
+#include <optional>
 #include <string>
 
+#include "fxbase/effect_pass_uniforms.h"
 #include "fxbase/memory_config.h"
 #include "fxbase/memory_rules.h"
 #include "kit/program.h"
@@ -13,14 +15,6 @@
 #include "pass/ping_pong.h"
 
 namespace fx {
-
-// Field textures the pre and state programs read.
-struct MemoryInputs {
-  unsigned maskTexture = 0;
-  unsigned motionTexture = 0;  // 0 when motion is off
-  unsigned physTexture = 0;
-  const float* delay = nullptr;  // the effect's `Delay` parameter, when it has one
-};
 
 class MemoryPasses {
  public:
@@ -34,18 +28,18 @@ class MemoryPasses {
   bool compilePre(const std::string& vertex, const std::string& fragment);
   bool compileState(const std::string& vertex, const std::string& fragment);
 
-  // The three pass groups, in frame order. The pre and state programs get the kit's
-  // `uniforms` first. Each leaves the host's framebuffer bound with the saved viewport.
-  void runHistory(const pass::FrameContext& frame, const kit::Quad& quad, const MemoryInputs& inputs);
-  void runPre(const pass::FrameContext& frame, const kit::Quad& quad, const MemoryInputs& inputs,
+  // The three pass groups, in frame order. `delay` is the effect's `Delay` parameter, when
+  // it has one. The pre and state programs get the kit's `uniforms` first. Each group
+  // leaves the host's framebuffer bound with the saved viewport.
+  void runHistory(const pass::FrameContext& frame, const kit::Quad& quad, std::optional<float> delay);
+  void runPre(const pass::FrameContext& frame, const kit::Quad& quad, const FieldTextures& fields,
               const kit::StandardUniforms& uniforms);
-  void runState(const pass::FrameContext& frame, const kit::Quad& quad, const MemoryInputs& inputs,
-              const kit::StandardUniforms& uniforms);
+  void runState(const pass::FrameContext& frame, const kit::Quad& quad, const FieldTextures& fields,
+                const kit::StandardUniforms& uniforms);
 
-  // Binds echoes, pre and state for the main program on their units (pass/texture_units.h)
-  // and sets their uniforms; unbindForMain unbinds the same units.
-  void bindForMain(kit::Program& main, const pass::FrameContext& frame);
-  void unbindForMain();
+  // Sets the main program's uniforms of the echoes, pre and state that exist, and adds their
+  // textures to the main pass's inputs.
+  void prepareMain(kit::Program& main, const pass::FrameContext& frame, pass::Inputs& inputs) const;
 
   void release();
 
@@ -75,9 +69,6 @@ class MemoryPasses {
   pass::PingPong statePair_;
   pass::PixelSize stateSize_;
   StateClock stateClock_;
-
-  // Units bound for the main pass, to unbind after its draw.
-  bool boundEchoes_ = false, boundPre_ = false, boundState_ = false;
 };
 
 }  // namespace fx

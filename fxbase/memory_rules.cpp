@@ -58,7 +58,7 @@ int echoSlotFor(int unit, int cursor, int count) {
   return ((cursor - back) % count + count) % count;
 }
 
-double captureInterval(const float* delay, double configuredInterval) {
+double captureInterval(std::optional<float> delay, double configuredInterval) {
   return delay ? std::max(kMinCaptureInterval, static_cast<double>(*delay)) : configuredInterval;
 }
 

@@ -25,7 +25,7 @@ pass::PixelSize preSize(int renderW, int renderH, const PreConfig& config);
 int echoSlotFor(int unit, int cursor, int count);
 
 // Seconds between captures: the effect's `Delay` (at least 0.02 s) when it has one.
-double captureInterval(const float* delay, double configuredInterval);
+double captureInterval(std::optional<float> delay, double configuredInterval);
 
 // Which slots a frame writes: [first, first + count), none when count is 0.
 struct EchoCapture {

@@ -13,7 +13,7 @@ bool PointTable::compile(const std::string& vertex, const std::string& fragment)
   return program_.compile(vertex, fragment);
 }
 
-void PointTable::run(const pass::FrameContext& frame, const kit::Quad& quad, const PointTableInputs& inputs,
+void PointTable::run(const pass::FrameContext& frame, const kit::Quad& quad, const FieldTextures& fields,
                      const kit::StandardUniforms& uniforms, float cell) {
   drawn_ = false;
   if (!config_.enabled || !program_.valid()) return;
@@ -27,35 +27,24 @@ void PointTable::run(const pass::FrameContext& frame, const kit::Quad& quad, con
   }
   layout_ = layout;
   program_.use();
-  sendEffectPassUniforms(program_, frame, inputs.motionTexture != 0, uniforms, uniforms.width, uniforms.height);
+  sendEffectPassUniforms(program_, frame, uniforms, uniforms.width, uniforms.height);
   program_.setVec2("fxPointOrigin", static_cast<float>(layout_.originX), static_cast<float>(layout_.originY));
   // Not cleared: the draw covers every texel.
-  pass::drawPass(quad, target_,
-                 {{units::kInput.unit, frame.input},
-                  {units::kMask.unit, inputs.maskTexture},
-                  {units::kMotion.unit, inputs.motionTexture},
-                  {units::kPhys.unit, inputs.physTexture}});
+  pass::drawPass(program_, quad, target_, effectPassInputs(frame, fields));
   drawn_ = true;
 }
 
-void PointTable::bindForMain(kit::Program& main) {
-  bound_ = drawn_;
-  if (!bound_) return;
-  pass::setSampler(main, units::kPointTable);
+void PointTable::prepareMain(kit::Program& main, pass::Inputs& inputs) const {
+  if (!drawn_) return;
   main.setVec2("fxPointOrigin", static_cast<float>(layout_.originX), static_cast<float>(layout_.originY));
-  pass::bindTextures({{units::kPointTable.unit, target_.texture()}});
-}
-
-void PointTable::unbindForMain() {
-  if (bound_) pass::unbindTextures({{units::kPointTable.unit, 0}});
-  bound_ = false;
+  inputs.add(units::kPointTable, target_.texture());
 }
 
 void PointTable::release() {
   program_.release();
   target_.release();
   layout_ = PointTableLayout{};
-  drawn_ = bound_ = false;
+  drawn_ = false;
 }
 
 }  // namespace fx

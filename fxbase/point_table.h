@@ -5,6 +5,7 @@
 // it is on) is then done once per cell instead of by every pixel that looks at the cell.
 #include <string>
 
+#include "fxbase/effect_pass_uniforms.h"
 #include "fxbase/point_table_rules.h"
 #include "kit/program.h"
 #include "kit/quad.h"
@@ -22,13 +23,6 @@ struct PointTableConfig {
   float referenceHeight = 1080.0f;
 };
 
-// Field textures the point program can read, on their usual units.
-struct PointTableInputs {
-  unsigned maskTexture = 0;
-  unsigned motionTexture = 0;  // 0 when motion is off
-  unsigned physTexture = 0;
-};
-
 class PointTable {
  public:
   void configure(const PointTableConfig& config) { config_ = config; }
@@ -40,13 +34,12 @@ class PointTable {
   // Writes this frame's table for a main pass that sees `uniforms` (its `resolution`
   // included), with the grid pitch `cell` (NaN when the effect has no such parameter).
   // Leaves its own framebuffer bound: the main pass binds its target next.
-  void run(const pass::FrameContext& frame, const kit::Quad& quad, const PointTableInputs& inputs,
+  void run(const pass::FrameContext& frame, const kit::Quad& quad, const FieldTextures& fields,
            const kit::StandardUniforms& uniforms, float cell);
 
-  // Binds the table for the main program on its unit and sets fxPointTable and
-  // fxPointOrigin; unbindForMain unbinds the unit again.
-  void bindForMain(kit::Program& main);
-  void unbindForMain();
+  // When this frame's table is drawn: sets the main program's fxPointOrigin and adds the
+  // table to the main pass's inputs as fxPointTable.
+  void prepareMain(kit::Program& main, pass::Inputs& inputs) const;
 
   void release();
 
@@ -56,7 +49,6 @@ class PointTable {
   kit::RenderTarget target_;
   PointTableLayout layout_;
   bool drawn_ = false;  // this frame's table is in the target
-  bool bound_ = false;
 };
 
 }  // namespace fx

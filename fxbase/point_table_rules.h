@@ -1,12 +1,16 @@
 #pragma once
 // Where an effect's point table lies (no GL): one texel per grid cell, covering every cell
 // the main pass can ask for at its resolution and grid pitch.
+#include "fxbase/framework_params.h"
+#include "shaders/library.h"
+
 namespace fx {
 
 // How far beyond each edge of the picture, as a share of it, the main pass can look: past
-// the inertia stage's largest displacement (0.02 of the picture per unit of Inertia, which
-// goes up to 2).
+// the inertia stage's largest displacement.
 constexpr double kPointTableReach = 0.05;
+static_assert(kPointTableReach >= static_cast<double>(shaders::kInertiaDisplacementLimit) * kInertiaMax,
+              "the table reaches as far as the inertia stage can move the picture");
 // Texels per side at most, and in all: 32 MiB of RGBA32F, a full row of 8192 texels up to
 // 256 rows high. Pitches within an effect's range fit (a 40 : 1 strip at a 6-pixel pitch
 // takes 7,926 x 204); a pitch far below any sensible cell size would ask for gigabytes, and

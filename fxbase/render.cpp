@@ -3,25 +3,20 @@
 #include <limits>
 
 #include "debris/debris_frame.h"
-#include "debris/materials.h"
 #include "fields/field_rules.h"
 #include "fxbase/fx_base.h"
 #include "kit/gl.h"
-#include "kit/scoped.h"
+#include "pass/activity_rules.h"
 #include "pass/draw_pass.h"
 #include "pass/texture_units.h"
 
 namespace fx {
 
-namespace {
-
 namespace units = pass::units;
 
-}  // namespace
-
 ffgl::FFResult FXBase::Render(const kit::HostFrame& host) {
-  // Every pass binds its own framebuffer; the host's bindings come back at the end.
-  kit::ScopedFramebuffer keepHostBindings;
+  // Every pass binds its own framebuffer; the dispatcher's host state guard puts the host's
+  // bindings back after the frame.
   const FrameSettings settings = frameworkParams_.read(Params());
   if (!BeginFrame(host, settings)) return ffgl::FF_FAIL;
   RunStabilisation(settings);
@@ -38,22 +33,20 @@ ffgl::FFResult FXBase::Render(const kit::HostFrame& host) {
 bool FXBase::BeginFrame(const kit::HostFrame& host, const FrameSettings& settings) {
   pass::FrameContext& f = frame_;
   f.hostFbo = host.hostFbo;
-  f.outputW = host.outputWidth;
-  f.outputH = host.outputHeight;
-  f.fieldH = pass::fieldHeight(f.outputW, f.outputH);
+  f.fieldH = pass::fieldHeight(host.outputWidth, host.outputHeight);
   bool reallocated = false;
   if (!fields_.ensure(f.fieldH, frameworkMotion_, genericInertia_, &reallocated)) return false;
   if (reallocated) frameStep_.forgetPrevious();
 
-  glGetIntegerv(GL_VIEWPORT, f.viewport);
+  f.viewport = pass::currentViewport();
   perf_->frameBegin();
   f.input = host.inputTexture;
   f.inputHardwareW = host.inputHardwareWidth;
   f.inputHardwareH = host.inputHardwareHeight;
   f.maxU = host.maxU();
   f.maxV = host.maxV();
-  f.scale = pass::renderScale(&settings.renderScale, f.viewport[2], f.viewport[3]);
-  f.render = pass::renderSize(f.viewport[2], f.viewport[3], f.scale);
+  f.scale = pass::renderScale(settings.renderScale, f.viewport.width, f.viewport.height);
+  f.render = pass::renderSize(f.viewport.width, f.viewport.height, f.scale);
   f.internalRender = pass::isInternalRender(f.scale);
   f.inertiaPreWanted = pass::inertiaPreFilterWanted(genericInertia_, f.render);
   f.hostTime = Clock().hostTime();
@@ -63,58 +56,40 @@ bool FXBase::BeginFrame(const kit::HostFrame& host, const FrameSettings& setting
 
 void FXBase::RunStabilisation(const FrameSettings& settings) {
   timer_.mark(diagnostics::kStab);
-  // Without the framework's motion controls there is no reveal to ask for.
-  const MotionSettings motion = settings.motion.value_or(MotionSettings{});
-  fields::StabiliserSettings s;
-  s.edgeSmooth = settings.edgeSmooth;
-  s.wants = fields::stabiliserWants(settings.motion.has_value(), motion.mode, motion.amount, settings.scope,
-                                    settings.edgeSmooth);
-  s.motionSens = motion.sens;
-  s.motionDecay = motion.decay;
-  stabiliser_.run(frame_, ScreenQuad(), s);
+  stabiliser_.run(frame_, ScreenQuad(), settings.mask, settings.motion);
 }
 
 void FXBase::RunFields(const FrameSettings& settings) {
   timer_.mark(diagnostics::kFields);
   pass::FrameContext& f = frame_;
-  fields::MaskSettings mask;
-  mask.maskMode = fields::maskModeFor(settings.maskSource, settings.scope);
-  mask.lumaKey = settings.lumaKey;
-  mask.edgeSmooth = settings.edgeSmooth;
-  mask_.run(f, fields_, ScreenQuad(), mask);
-  if (settings.motion) motion_.run(f, fields_, ScreenQuad(), settings.motion->sens, settings.motion->decay);
+  mask_.run(f, fields_, ScreenQuad(), settings.mask);
+  if (settings.motion) motion_.run(f, fields_, ScreenQuad(), *settings.motion);
   f.step = frameStep_.update(f.hostTime);
   physics_.run(f, fields_, ScreenQuad(), settings.inertia);
-  if (f.inertiaPreWanted && settings.inertia > 0.0f && fields_.inertia.valid()) {
+  if (f.inertiaPreWanted && pass::inertiaRuns(settings.inertia) && fields_.inertia.valid()) {
     physics_.runInertiaFilter(f, fields_, ScreenQuad());
   }
-  reliefSlopesMade_ = studio3DDraws(settings) && reliefSlopes_.run(fields_, ScreenQuad());
-  glBindFramebuffer(GL_FRAMEBUFFER, f.hostFbo);
-  glViewport(f.viewport[0], f.viewport[1], f.viewport[2], f.viewport[3]);
+  reliefSlopesMade_ = Studio3DDraws(settings) && reliefSlopes_.run(fields_, ScreenQuad());
+  pass::bindOutput(f);
   AfterFields();
 }
 
 void FXBase::RunMemory(const FrameSettings& settings) {
   pass::FrameContext& f = frame_;
   f.beatClock = beatClock_.update(Clock().barPhase());
-  MemoryInputs inputs;
-  inputs.maskTexture = fields_.maskHistory.newest().texture();
-  inputs.motionTexture = frameworkMotion_ ? fields_.motion.newest().texture() : 0;
-  inputs.physTexture = fields_.phys.newest().texture();
-  inputs.delay = settings.delay ? &*settings.delay : nullptr;
   timer_.mark(diagnostics::kHist);
-  memory_.runHistory(f, ScreenQuad(), inputs);
+  memory_.runHistory(f, ScreenQuad(), settings.delay);
   timer_.mark(diagnostics::kPre);
-  memory_.runPre(f, ScreenQuad(), inputs, Uniforms());
+  memory_.runPre(f, ScreenQuad(), NewestFields(), Uniforms());
   timer_.mark(diagnostics::kState);
-  memory_.runState(f, ScreenQuad(), inputs, Uniforms());
+  memory_.runState(f, ScreenQuad(), NewestFields(), Uniforms());
 }
 
 FXBase::MainTarget FXBase::ChooseMainTarget(const FrameSettings& settings) {
   // The main group's time includes making its target.
   timer_.mark(diagnostics::kMain);
   const pass::FrameContext& f = frame_;
-  if (debris::debrisWanted(settings.debris, debris::materialOptionIndex(settings.material)) &&
+  if (debris::debrisWanted(settings.debris) &&
       debris_.ensure(f.render.width, f.render.height) && debris_.sourceTarget()) {
     return {MainTarget::Kind::Debris, debris_.sourceTarget()};
   }
@@ -132,35 +107,36 @@ void FXBase::RunPointTable(const MainTarget& target, const FrameSettings& settin
     uniforms.width = static_cast<float>(target.target->width());
     uniforms.height = static_cast<float>(target.target->height());
   }
-  PointTableInputs inputs;
-  inputs.maskTexture = fields_.maskHistory.newest().texture();
-  inputs.motionTexture = frameworkMotion_ ? fields_.motion.newest().texture() : 0;
-  inputs.physTexture = fields_.phys.newest().texture();
-  pointTable_.run(frame_, ScreenQuad(), inputs, uniforms,
+  pointTable_.run(frame_, ScreenQuad(), NewestFields(), uniforms,
                   settings.pointCell.value_or(std::numeric_limits<float>::quiet_NaN()));
 }
 
-std::uint64_t FXBase::MainVariantKey(const FrameSettings& settings, bool inertiaPreWanted, float previousStep,
-                                     bool reliefSlopes) {
-  // The stages' own tests: a variant leaves out only what would not have drawn.
+MainParts FXBase::MainPartsFor(const FrameSettings& settings, bool inertiaPreWanted, float previousStep,
+                                bool reliefSlopes) {
+  // The stages' own rules: a variant leaves out only what would not have drawn.
   MainParts parts;
-  parts.studio3D = studio3DDraws(settings);
-  parts.reveal = settings.motion && settings.motion->mode > 0.5f && settings.motion->amount > 0.001f;
+  parts.studio3D = Studio3DDraws(settings);
+  parts.reveal = fields::revealRuns(settings.motion);
   parts.activeRestSwitches = settings.activeRestSwitches;
-  parts.inertia = settings.inertia > 0.0f;
+  parts.inertia = pass::inertiaRuns(settings.inertia);
   parts.inertiaPreFiltered = inertiaPreWanted;
   // Studio 3D up to 1 draws no outline tube, and a drop shadow that reads 1 everywhere, where
   // the wide blur is near 1 over the whole field (see FX_STUDIO_OUTLINE in shaders/relief.glsl).
+  const fields::MaskSettings& mask = settings.mask;
   parts.outline = !(parts.studio3D && *settings.studio3D <= 1.0f &&
-                    fields::wideBlurNearOne(fields::maskModeFor(settings.maskSource, settings.scope),
-                                            fields::maskSmoothingRate(settings.edgeSmooth, previousStep)));
+                    fields::wideBlurNearOne(fields::maskModeFor(mask.maskSource, mask.scope),
+                                            fields::maskSmoothingRate(mask.edgeSmooth, previousStep)));
   parts.reliefSlopes = reliefSlopes;
-  return MainVariants::key(parts);
+  return parts;
+}
+
+bool FXBase::Studio3DDraws(const FrameSettings& settings) {
+  return settings.studio3D && pass::studio3DDraws(*settings.studio3D);
 }
 
 kit::Program& FXBase::ProgramForMainPass(const FrameSettings& settings) {
-  const std::uint64_t key = MainVariantKey(settings, frame_.inertiaPreWanted, frame_.previousStep, reliefSlopesMade_);
-  kit::Program* variant = mainVariants_.program(key, *this);
+  const MainParts parts = MainPartsFor(settings, frame_.inertiaPreWanted, frame_.previousStep, reliefSlopesMade_);
+  kit::Program* variant = mainVariants_.program(parts, *this);
   if (!variant) {
     MainProgram().use();
     return MainProgram();
@@ -179,50 +155,31 @@ void FXBase::RunMainPass(const MainTarget& target, const FrameSettings& settings
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
   } else {
-    glBindFramebuffer(GL_FRAMEBUFFER, f.hostFbo);
-    glViewport(f.viewport[0], f.viewport[1], f.viewport[2], f.viewport[3]);
+    pass::bindOutput(f);
   }
 
   kit::Program& main = ProgramForMainPass(settings);
-  pass::setSampler(main, units::kInput);
   main.setVec2("maxUV", f.maxU, f.maxV);
   main.setVec2("fieldTexel", f.fieldTexelX(), f.fieldTexelY());
   if (internal) {
     main.setVec2("resolution", static_cast<float>(internal->width()), static_cast<float>(internal->height()));
   }
-  pass::setSampler(main, units::kMask);
   main.setFloat("beatClock", f.beatClock);
-  pass::setSampler(main, units::kPhys);
-  const unsigned motionTex = frameworkMotion_ ? fields_.motion.newest().texture() : 0;
-  if (frameworkMotion_) pass::setSampler(main, units::kMotion);
+  pass::Inputs inputs = effectPassInputs(f, NewestFields());
   const bool bindInertia = genericInertia_ && f.inertiaPreWanted;
-  if (genericInertia_) {
-    if (bindInertia) pass::setSampler(main, units::kInertia);
-    main.setFloat("fxInertiaPre", bindInertia ? 1.0f : 0.0f);
-  }
+  if (genericInertia_) main.setFloat("fxInertiaPre", bindInertia ? 1.0f : 0.0f);
+  if (bindInertia) inputs.add(units::kInertia, fields_.inertia.texture());
   const unsigned revealTex = frameworkMotion_ ? stabiliser_.revealTexture() : 0;
-  if (revealTex) pass::setSampler(main, units::kReveal);
-  const unsigned slopesTex = reliefSlopesMade_ ? reliefSlopes_.texture() : 0;
-  if (slopesTex) pass::setSampler(main, units::kReliefSlopes);
+  if (revealTex) inputs.add(units::kReveal, revealTex);
+  if (reliefSlopesMade_) inputs.add(units::kReliefSlopes, reliefSlopes_.texture());
+  memory_.prepareMain(main, f, inputs);
+  pointTable_.prepareMain(main, inputs);
 
-  const std::initializer_list<pass::TextureUnit> textures = {
-      {units::kInput.unit, f.input},
-      {units::kMask.unit, fields_.maskHistory.newest().texture()},
-      {units::kMotion.unit, motionTex},
-      {units::kPhys.unit, fields_.phys.newest().texture()},
-      {units::kReveal.unit, revealTex},
-      {units::kReliefSlopes.unit, slopesTex},
-      {units::kInertia.unit, bindInertia ? fields_.inertia.texture() : 0u},
-  };
-  pass::bindTextures(textures);
-  memory_.bindForMain(main, f);
-  pointTable_.bindForMain(main);
+  pass::bindInputs(main, inputs);
   BeforeMainDraw();
   ScreenQuad().draw();
   AfterMainDraw();
-  pointTable_.unbindForMain();
-  memory_.unbindForMain();
-  pass::unbindTextures(textures);
+  pass::unbindInputs(inputs);
   if (internal) glBindFramebuffer(GL_FRAMEBUFFER, f.hostFbo);
 }
 
@@ -232,32 +189,31 @@ void FXBase::RunBlitOrDebris(const MainTarget& target, const FrameSettings& sett
   if (target.kind == MainTarget::Kind::Scaled) {
     kit::Program& copy = copyProgram_.program();
     copy.use();
-    copy.setInt("src", 0);
-    pass::drawPass(ScreenQuad(), f.hostFbo, f.viewport[0], f.viewport[1], f.viewport[2], f.viewport[3],
-                   {{0, target.target->texture()}});
+    pass::drawPass(copy, ScreenQuad(), f.hostFbo, f.viewport, {{units::kSrc, target.target->texture()}});
   }
   timer_.mark(diagnostics::kDebris);
   if (target.kind == MainTarget::Kind::Debris) {
-    debris::DebrisInputs d;
-    d.maskTexture = fields_.maskHistory.newest().texture();
-    d.physTexture = fields_.phys.newest().texture();
-    d.useMotion = frameworkMotion_;
-    d.motionTexture = frameworkMotion_ ? fields_.motion.newest().texture() : d.maskTexture;
-    d.debris = settings.debris;
-    d.material = settings.material;
-    d.inertia = settings.inertia;
-    d.collide = settings.collide;
-    d.ground = settings.ground;
-    d.autoRow = autoDebrisRow_;
-    debris_.step(f, ScreenQuad(), d);
+    const FieldTextures fields = NewestFields();
+    debris::DebrisInputs in;
+    in.maskTexture = fields.mask;
+    in.physTexture = fields.phys;
+    in.useMotion = frameworkMotion_;
+    in.motionTexture = frameworkMotion_ ? fields.motion : fields.mask;
+    in.autoRow = autoDebrisRow_;
+    debris_.step(f, ScreenQuad(), in, settings.debris, settings.inertia);
   }
+}
+
+FieldTextures FXBase::NewestFields() const {
+  return {fields_.maskHistory.newest().texture(), frameworkMotion_ ? fields_.motion.newest().texture() : 0u,
+          fields_.phys.newest().texture()};
 }
 
 void FXBase::EndFrame() {
   const pass::FrameContext& f = frame_;
-  glViewport(f.viewport[0], f.viewport[1], f.viewport[2], f.viewport[3]);
+  pass::setViewport(f.viewport);
   timer_.flush();
-  perf_->frameEnd(f.viewport[2], f.viewport[3], static_cast<double>(f.scale));
+  perf_->frameEnd(f.viewport.width, f.viewport.height, static_cast<double>(f.scale));
 }
 
 }  // namespace fx

@@ -93,11 +93,6 @@ std::string safeMathRewrite(std::string text) {
 }
 
 std::string assembleMainText(const std::string& effectText, const AssemblySwitches& switches) {
-  return assembleMainText(effectText, switches, RestSwitches{});
-}
-
-std::string assembleMainText(const std::string& effectText, const AssemblySwitches& switches,
-                             const RestSwitches& rest) {
   std::string effect = replaceFirst(effectText, kEffectMain, "void fxMainTarn()");
   effect = replaceAll(std::move(effect), "i_uv", "fxUV");
 
@@ -107,7 +102,9 @@ std::string assembleMainText(const std::string& effectText, const AssemblySwitch
   if (switches.inertiaPath != InertiaPath::Either) {
     text += std::string("#define FX_INERTIA_PRE ") + bit(switches.inertiaPath == InertiaPath::PreFiltered) + "\n";
   }
-  text += defines(rest.names, rest.active);
+  if (switches.outlineLeftOut) text += "#define FX_STUDIO_OUTLINE 0\n";
+  if (switches.slopesFromPass) text += "#define FX_RELIEF_SLOPES 1\n";
+  text += defines(switches.rest.names, switches.rest.active);
   text +=
       "vec2 fxUV;\n"
       "vec2 fxUV0;\n"

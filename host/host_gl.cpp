@@ -6,6 +6,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "kit/gl_state.h"
+
 namespace host {
 
 Image Image::filled(int w, int h, float r, float g, float b, float a) {
@@ -138,38 +140,21 @@ void HostFramebuffer::release() {
 
 std::string checkStateContract(std::uint32_t hostFbo, int vx, int vy, int vw, int vh) {
   std::ostringstream out;
-  auto expect = [&out](const char* what, GLint actual, GLint wanted) {
-    if (actual != wanted) out << what << " is " << actual << " (expected " << wanted << "); ";
-  };
-  GLint v = 0;
-  glGetIntegerv(GL_CURRENT_PROGRAM, &v);
-  expect("program", v, 0);
-  glGetIntegerv(GL_ACTIVE_TEXTURE, &v);
-  expect("active texture", v, GL_TEXTURE0);
-  GLint units = 0;
-  glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
-  GLint active = 0;
+  // Reading the per-unit states switches units: the active one is put back after.
+  GLint active = GL_TEXTURE0;
   glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
-  for (GLint u = 0; u < std::min(units, 32); ++u) {
-    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + u));
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &v);
-    if (v != 0) out << "texture " << v << " bound on unit " << u << "; ";
+  for (const kit::HostState& row : kit::kHostStates) {
+    // The guard's own table: GL's initial values, and the host's framebuffer bound.
+    const GLint wanted = row.entry == kit::OnEntry::SetFrame ? static_cast<GLint>(hostFbo) : row.initial;
+    for (GLuint i = 0; i < row.count; ++i) {
+      const GLint actual = kit::readHostState(row, i);
+      if (actual == wanted) continue;
+      out << "state 0x" << std::hex << row.query << std::dec;
+      if (row.count > 1) out << " [" << i << "]";
+      out << " is " << actual << " (expected " << wanted << "); ";
+    }
   }
   glActiveTexture(static_cast<GLenum>(active));
-  glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &v);
-  expect("vertex array", v, 0);
-  glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &v);
-  expect("array buffer", v, 0);
-  expect("blend", glIsEnabled(GL_BLEND), GL_FALSE);
-  expect("depth test", glIsEnabled(GL_DEPTH_TEST), GL_FALSE);
-  expect("cull face", glIsEnabled(GL_CULL_FACE), GL_FALSE);
-  GLboolean mask[4];
-  glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-  if (!mask[0] || !mask[1] || !mask[2] || !mask[3]) out << "colour mask not all on; ";
-  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &v);
-  expect("draw framebuffer", v, static_cast<GLint>(hostFbo));
-  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &v);
-  expect("read framebuffer", v, static_cast<GLint>(hostFbo));
   GLint vp[4];
   glGetIntegerv(GL_VIEWPORT, vp);
   if (vp[0] != vx || vp[1] != vy || vp[2] != vw || vp[3] != vh) {

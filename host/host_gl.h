@@ -51,8 +51,9 @@ class HostFramebuffer {
 // Reads a rectangle of a framebuffer (0: the window's) as floats, row 0 at the bottom.
 Image readPixels(std::uint32_t fbo, int x, int y, int w, int h);
 
-// The state hosts expect between plug-in calls: nothing bound but `hostFbo`, defaults
-// elsewhere, the viewport as given. Returns an empty string when it holds, else what differs.
+// The state hosts expect between plug-in calls: every state the kit's host state guard
+// covers (kit::kHostStates) at GL's initial value but the framebuffers, which hold `hostFbo`,
+// and the viewport as given. Returns an empty string when it holds, else what differs.
 std::string checkStateContract(std::uint32_t hostFbo, int vx, int vy, int vw, int vh);
 
 }  // namespace host

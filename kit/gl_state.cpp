@@ -6,9 +6,9 @@ namespace kit {
 
 namespace {
 
-GLint colourMaskBits(GLuint buffer) {
+GLint colourMaskBits(GLenum query, GLuint buffer) {
   GLboolean m[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
-  glGetBooleani_v(GL_COLOR_WRITEMASK, buffer, m);
+  glGetBooleani_v(query, buffer, m);
   return (m[0] ? 1 : 0) | (m[1] ? 2 : 0) | (m[2] ? 4 : 0) | (m[3] ? 8 : 0);
 }
 
@@ -23,58 +23,44 @@ GLint unitInteger(GLuint unit, GLenum what) {
   return integer(what);
 }
 
-GLenum bindingQuery(GLenum target) {
-  switch (target) {
-    case GL_DRAW_FRAMEBUFFER:
-      return GL_DRAW_FRAMEBUFFER_BINDING;
-    case GL_READ_FRAMEBUFFER:
-      return GL_READ_FRAMEBUFFER_BINDING;
-    case GL_PIXEL_UNPACK_BUFFER:
-      return GL_PIXEL_UNPACK_BUFFER_BINDING;
-    default:
-      return GL_ARRAY_BUFFER_BINDING;
-  }
-}
+}  // namespace
 
-// Element `index` (draw buffer or texture unit) of the state of `s`.
-GLint read(const HostState& s, GLuint index) {
+GLint readHostState(const HostState& s, GLuint index) {
   switch (s.kind) {
     case HostStateKind::Capability:
-      return glIsEnabled(s.name);
+      return glIsEnabled(s.query);
     case HostStateKind::DrawBufferCapability:
-      return glIsEnabledi(s.name, index);
+      return glIsEnabledi(s.query, index);
     case HostStateKind::ColourMask:
-      return colourMaskBits(index);
+      return colourMaskBits(s.query, index);
     case HostStateKind::PolygonMode: {
       GLint modes[2] = {GL_FILL, GL_FILL};  // front and back; core contexts keep them equal
-      glGetIntegerv(GL_POLYGON_MODE, modes);
+      glGetIntegerv(s.query, modes);
       return modes[0];
     }
+    case HostStateKind::SamplerBinding:
+    case HostStateKind::TextureBinding:
+      return unitInteger(index, s.query);
     case HostStateKind::BufferBinding:
     case HostStateKind::FramebufferBinding:
-      return integer(bindingQuery(s.name));
-    case HostStateKind::SamplerBinding:
-      return unitInteger(index, GL_SAMPLER_BINDING);
-    case HostStateKind::TextureBinding:
-      return unitInteger(index, GL_TEXTURE_BINDING_2D);
     case HostStateKind::ActiveTexture:
-      return integer(GL_ACTIVE_TEXTURE);
     case HostStateKind::Program:
-      return integer(GL_CURRENT_PROGRAM);
     case HostStateKind::VertexArray:
-      return integer(GL_VERTEX_ARRAY_BINDING);
+      return integer(s.query);
   }
   return 0;
 }
+
+namespace {
 
 void write(const HostState& s, GLuint index, GLint value) {
   const auto name = static_cast<GLuint>(value);
   switch (s.kind) {
     case HostStateKind::Capability:
-      value ? glEnable(s.name) : glDisable(s.name);
+      value ? glEnable(s.query) : glDisable(s.query);
       return;
     case HostStateKind::DrawBufferCapability:
-      value ? glEnablei(s.name, index) : glDisablei(s.name, index);
+      value ? glEnablei(s.query, index) : glDisablei(s.query, index);
       return;
     case HostStateKind::ColourMask:
       glColorMaski(index, (value & 1) != 0, (value & 2) != 0, (value & 4) != 0, (value & 8) != 0);
@@ -83,10 +69,10 @@ void write(const HostState& s, GLuint index, GLint value) {
       glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(value));
       return;
     case HostStateKind::BufferBinding:
-      glBindBuffer(s.name, name);
+      glBindBuffer(s.target, name);
       return;
     case HostStateKind::FramebufferBinding:
-      glBindFramebuffer(s.name, name);
+      glBindFramebuffer(s.target, name);
       return;
     case HostStateKind::SamplerBinding:
       glBindSampler(index, name);
@@ -116,9 +102,9 @@ HostStateGuard::HostStateGuard(bool frame, GLuint hostFbo) {
   GLint* saved = saved_;
   for (const HostState& s : kHostStates) {
     const bool set = s.entry == OnEntry::Set || (s.entry == OnEntry::SetFrame && frame);
-    const GLint ours = s.entry == OnEntry::SetFrame ? static_cast<GLint>(hostFbo) : s.ours;
+    const GLint ours = s.entry == OnEntry::SetFrame ? static_cast<GLint>(hostFbo) : s.initial;
     for (GLuint i = 0; i < s.count; ++i, ++saved) {
-      *saved = read(s, i);
+      *saved = readHostState(s, i);
       if (set && *saved != ours) write(s, i, ours);
     }
   }
@@ -129,7 +115,7 @@ HostStateGuard::~HostStateGuard() {
   for (auto s = std::rbegin(kHostStates); s != std::rend(kHostStates); ++s) {
     saved -= s->count;
     for (GLuint i = 0; i < s->count; ++i) {
-      if (s->entry != OnEntry::Set || saved[i] != s->ours) write(*s, i, saved[i]);
+      if (s->entry != OnEntry::Set || saved[i] != s->initial) write(*s, i, saved[i]);
     }
   }
 }

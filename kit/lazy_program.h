@@ -4,6 +4,9 @@
 // broken feature costs one attempt, not one per frame, and the frame goes on without it.
 //   kit::LazyProgram reveal_{glsl::pass_quad_vertex, glsl::fields_reveal};
 //   if (reveal_.ready()) { reveal_.program().use(); ... }   // and reveal_.release() in Clean
+#include <string>
+#include <utility>
+
 #include "kit/program.h"
 
 namespace kit {
@@ -12,8 +15,7 @@ class LazyProgram {
  public:
   enum class State { Unmade, Valid, Failed };
 
-  // The texts must outlive the object (embedded GLSL does).
-  LazyProgram(const char* vertex, const char* fragment) : vertex_(vertex), fragment_(fragment) {}
+  LazyProgram(std::string vertex, std::string fragment) : vertex_(std::move(vertex)), fragment_(std::move(fragment)) {}
 
   // Builds the program when it is unmade; true when it is valid.
   bool ready();
@@ -26,8 +28,8 @@ class LazyProgram {
   Program& program() { return program_; }
 
  private:
-  const char* vertex_;
-  const char* fragment_;
+  std::string vertex_;
+  std::string fragment_;
   Program program_;
   State state_ = State::Unmade;
 };

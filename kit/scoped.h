@@ -33,17 +33,6 @@ class ScopedViewport {
   GLint v_[4] = {0, 0, 0, 0};
 };
 
-class ScopedProgram {
- public:
-  ScopedProgram() { glGetIntegerv(GL_CURRENT_PROGRAM, &prev_); }
-  ~ScopedProgram() { glUseProgram(static_cast<GLuint>(prev_)); }
-  ScopedProgram(const ScopedProgram&) = delete;
-  ScopedProgram& operator=(const ScopedProgram&) = delete;
-
- private:
-  GLint prev_ = 0;
-};
-
 // Saves the active unit and the 2D texture bound on `unit`; makes `unit` active.
 class ScopedTextureBinding {
  public:

@@ -4,33 +4,53 @@
 
 namespace pass {
 
-void bindTextures(std::initializer_list<TextureUnit> textures) {
-  for (const TextureUnit& t : textures) {
-    glActiveTexture(GL_TEXTURE0 + t.unit);
-    glBindTexture(GL_TEXTURE_2D, t.texture);
+void bindInputs(kit::Program& program, const Inputs& inputs) {
+  for (const Input& in : inputs) {
+    program.setInt(in.sampler.name, static_cast<int>(in.sampler.unit));
+    glActiveTexture(GL_TEXTURE0 + in.sampler.unit);
+    glBindTexture(GL_TEXTURE_2D, in.texture);
   }
   glActiveTexture(GL_TEXTURE0);
 }
 
-void unbindTextures(std::initializer_list<TextureUnit> textures) {
-  for (const TextureUnit& t : textures) {
-    glActiveTexture(GL_TEXTURE0 + t.unit);
+void unbindInputs(const Inputs& inputs) {
+  for (const Input& in : inputs) {
+    glActiveTexture(GL_TEXTURE0 + in.sampler.unit);
     glBindTexture(GL_TEXTURE_2D, 0);
   }
   glActiveTexture(GL_TEXTURE0);
 }
 
-void drawPass(const kit::Quad& quad, unsigned fbo, int x, int y, int w, int h,
-              std::initializer_list<TextureUnit> textures) {
+namespace {
+
+void drawInto(const kit::Quad& quad, unsigned fbo, const Viewport& viewport) {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-  glViewport(x, y, w, h);
-  bindTextures(textures);
+  setViewport(viewport);
   quad.draw();
-  unbindTextures(textures);
 }
 
-void drawPass(const kit::Quad& quad, const kit::RenderTarget& target, std::initializer_list<TextureUnit> textures) {
-  drawPass(quad, target.framebuffer(), 0, 0, target.width(), target.height(), textures);
+Viewport whole(const kit::RenderTarget& target) { return {0, 0, target.width(), target.height()}; }
+
+}  // namespace
+
+void drawPass(kit::Program& program, const kit::Quad& quad, unsigned fbo, const Viewport& viewport,
+              const Inputs& inputs) {
+  bindInputs(program, inputs);
+  drawInto(quad, fbo, viewport);
+  unbindInputs(inputs);
+}
+
+void drawPass(kit::Program& program, const kit::Quad& quad, const kit::RenderTarget& target, const Inputs& inputs) {
+  drawPass(program, quad, target.framebuffer(), whole(target), inputs);
+}
+
+void drawInto(const kit::Quad& quad, const kit::RenderTarget& target) {
+  drawInto(quad, target.framebuffer(), whole(target));
+}
+
+void bindOutput(const FrameContext& frame) {
+  glBindFramebuffer(GL_FRAMEBUFFER, frame.hostFbo);
+  setViewport(frame.viewport);
 }
 
 }  // namespace pass

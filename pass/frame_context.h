@@ -1,14 +1,14 @@
 #pragma once
 // What every pass of one frame needs to know about the frame.
 #include "pass/render_rules.h"
+#include "pass/viewport.h"
 
 namespace pass {
 
 struct FrameContext {
   // The host's output.
   unsigned hostFbo = 0;
-  int viewport[4] = {0, 0, 1, 1};  // saved at the start of the frame
-  int outputW = 1, outputH = 1;    // the host viewport as the kit reports it (>= 1)
+  Viewport viewport;  // saved at the start of the frame
 
   // The picture the passes read: the host's input, or the stabilised input once it ran.
   unsigned input = 0;

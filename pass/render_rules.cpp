@@ -12,23 +12,21 @@ int fieldHeight(int outputW, int outputH) {
   return std::max(16, static_cast<int>(std::lround(rows)));
 }
 
-float renderScale(const float* option, int viewportW, int viewportH) {
-  if (option && std::isfinite(*option)) {
-    switch (std::lround(*option)) {
-      case 1:
-        return 1.0f;
-      case 2:
-        return 0.75f;
-      case 3:
-        return 0.5f;
-      default:
-        break;
-    }
+float renderScale(int option, int viewportW, int viewportH) {
+  switch (option) {
+    case 1:
+      return 1.0f;
+    case 2:
+      return 0.75f;
+    case 3:
+      return 0.5f;
+    default:
+      break;
   }
   const double pixels = static_cast<double>(viewportW) * static_cast<double>(viewportH);
   if (pixels > 1.0) {
-    const double s = std::sqrt(8294400.0 / pixels);
-    if (s < 0.92) return static_cast<float>(s);
+    const double s = std::sqrt(kAutoRenderPixels / pixels);
+    if (s < kAutoScaleFull) return static_cast<float>(s);
   }
   return 1.0f;
 }
@@ -39,7 +37,7 @@ RenderSize renderSize(int viewportW, int viewportH, float scale) {
 }
 
 bool inertiaPreFilterWanted(bool genericInertia, const RenderSize& size) {
-  return genericInertia && static_cast<double>(size.width) * static_cast<double>(size.height) > 4000000.0;
+  return genericInertia && static_cast<double>(size.width) * static_cast<double>(size.height) > kInertiaPreFilterPixels;
 }
 
 float FrameStep::update(double hostTime) {

@@ -14,9 +14,13 @@ constexpr int kFieldMaxHeight = 4 * kFieldWidth;
 // never fewer than 16 rows nor more than kFieldMaxHeight.
 int fieldHeight(int outputW, int outputH);
 
-// Internal render scale. `option` is the Render_Scale value (nullptr when the effect has
-// no such parameter); w, h the saved viewport size.
-float renderScale(const float* option, int viewportW, int viewportH);
+// Automatic render scale: outputs up to this many pixels' worth (3840 x 2160) render at full
+// size, unless the scale that would bring them there is still this close to 1.
+constexpr double kAutoRenderPixels = 3840.0 * 2160.0;
+constexpr double kAutoScaleFull = 0.92;
+// Internal render scale. `option` is the Render_Scale index ("Auto", "Full", "75%",
+// "50%"; any other index counts as "Auto"); w, h the saved viewport size.
+float renderScale(int option, int viewportW, int viewportH);
 
 struct RenderSize {
   int width = 0;
@@ -25,7 +29,8 @@ struct RenderSize {
 RenderSize renderSize(int viewportW, int viewportH, float scale);
 inline bool isInternalRender(float scale) { return scale < 0.999f; }
 
-// The inertia low-pass moves to field resolution on large renders.
+// The inertia low-pass moves to field resolution on renders of more pixels than this.
+constexpr double kInertiaPreFilterPixels = 4000000.0;
 bool inertiaPreFilterWanted(bool genericInertia, const RenderSize& size);
 
 // Seconds between frames for the time-based passes, from the host time. Any finite host

@@ -1,11 +1,16 @@
 #include "shaders/library.h"
 
 #include "glsl_texts.h"
+#include "pass/activity_rules.h"
+#include "pass/shader_text.h"
 
 namespace shaders {
 
 const std::string& commonLibraryText() {
-  static const std::string text = std::string(glsl::shaders_common) + glsl::shaders_relief;
+  static const std::string text = std::string(glsl::shaders_common) + glsl::shaders_relief +
+                                  "\n// When the wrapper's stages run, and how far inertia moves the picture.\n" +
+                                  pass::activityDefinitions() +
+                                  pass::define("FX_INERTIA_LIMIT", kInertiaDisplacementLimit);
   return text;
 }
 

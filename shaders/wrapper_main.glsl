@@ -11,7 +11,7 @@ void main()
     vec4 phys0 = texture(physField, fxClampUV(uv0));
 #if FX_GENERIC_INERTIA
     // The picture rides the body's inertial spring. A small low-pass keeps it moving as one
-    // piece, the 0.02 limit keeps it near, and the dead zone stops a body at rest jittering.
+    // piece, FX_INERTIA_LIMIT keeps it near, and the dead zone stops a body at rest jittering.
     // The main program reads fxInertiaPre; a variant is built for one low-pass path, and the
     // constant leaves the other one out.
 #ifdef FX_INERTIA_PRE
@@ -19,7 +19,7 @@ void main()
 #else
     bool preFiltered = fxInertiaPre > 0.5;
 #endif
-    if (Inertia > 0.0) {
+    if (FX_INERTIA_RUNS) {
         vec2 Dm;
         if (preFiltered) {
             Dm = texture(inertiaField, clamp(uv0, 0.0, 1.0)).rg;
@@ -36,20 +36,20 @@ void main()
             Dm /= 10.0;
         }
         float dl = length(Dm);
-        if (dl > 0.02) Dm *= 0.02 / dl;
+        if (dl > FX_INERTIA_LIMIT) Dm *= FX_INERTIA_LIMIT / dl;
         Dm *= smoothstep(0.0015, 0.005, dl);
         fxUV = i_uv - Dm * Inertia * maxUV;
     }
 #endif
     fxMainTarn();
 #if FX_MAKE_3D
-    if (Studio_3D > 0.001) {
+    if (FX_STUDIO_3D_DRAWS) {
         // Its highlights may carry colour above alpha, as the look wants; never a NaN.
         fragColor = fxFinite(fxMake3DPM(fragColor, uv0, phys0.rg, 0.9 * Studio_3D, 0.6 * Studio_3D, 0.7 * Studio_3D));
     }
 #endif
 #if FX_MOTION_REVEAL
-    if (Motion_Mode > 0.5 && Motion > 0.001) {
+    if (FX_REVEAL_RUNS) {
         // The reveal field spans the whole input texture: read it at the texture coordinate.
         float mv = smoothstep(0.02, 0.5, texture(revealField, i_uv).r);
         // Motion is a blend amount: past 1 the blend would run beyond both pictures, to

@@ -5,9 +5,11 @@
 # well; compiling and running them under the sanitizers would double the time of CI.
 if(TARNFX_SANITIZE)
   set(TARNFX_PIXEL_FORMULA_TESTS
-    debris_programs_test.cpp debris_test.cpp fields_test.cpp shader_library_probe_test.cpp glsl_probe.cpp
-    nodeweave_reference_test.cpp nodeweave_looks_test.cpp subject_end_to_end_test.cpp effect_assembly_gl_test.cpp
-    debris_tiles_test.cpp point_table_test.cpp hash_layout_test.cpp)
+    debris_programs_test.cpp debris_stage_test.cpp mask_field_test.cpp motion_field_test.cpp physics_field_test.cpp
+    input_stabiliser_test.cpp relief_slopes_test.cpp common_library_test.cpp safe_math_test.cpp
+    relief_lighting_test.cpp wrapper_stages_test.cpp glsl_probe.cpp nodeweave_against_reference_test.cpp
+    nodeweave_looks_test.cpp subject_end_to_end_test.cpp effect_assembly_gl_test.cpp debris_tiles_test.cpp
+    point_table_test.cpp hash_layout_test.cpp)
   file(GLOB SANITIZE_GL_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gl/*.cpp)
   foreach(skip IN LISTS TARNFX_PIXEL_FORMULA_TESTS)
     list(REMOVE_ITEM SANITIZE_GL_TESTS ${CMAKE_CURRENT_SOURCE_DIR}/gl/${skip})

@@ -1,6 +1,7 @@
 // An effect that lets the tests see the debris pieces: with `Probe` above 0.5, after the
 // frame it copies the four state stages of the newest step into rows 0..3 (x 0..95) of the
 // host's framebuffer.
+#include "debris/debris_frame.h"
 #include "debris/debris_stage.h"
 #include "fxbase/fx_base.h"
 #include "glsl_texts.h"
@@ -29,7 +30,8 @@ class DebrisProbe : public fx::FXBase {
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame.hostFbo);
       for (int s = 0; s < 4; ++s) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, Debris().stateFramebuffer(s));
-        glBlitFramebuffer(0, 0, 96, 1, 0, s, 96, s + 1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, 0, debris::kDebrisPieces, 1, 0, s, debris::kDebrisPieces, s + 1, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
       }
     }
     return result;

@@ -9,6 +9,7 @@
 #include "glsl_texts.h"
 #include "kit/gl.h"
 #include "kit/scoped.h"
+#include "pass/texture_units.h"
 #include "test_effect_registry.h"
 
 namespace {
@@ -25,11 +26,11 @@ class FieldProbe : public fx::FXBase {
   }
 
  protected:
-  // The reveal field is private to the pipeline; the main program sees it on unit 6.
+  // The reveal field is private to the pipeline; the main program sees it on its unit.
   void BeforeMainDraw() override {
     GLint active = 0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
-    glActiveTexture(GL_TEXTURE6);
+    glActiveTexture(GL_TEXTURE0 + pass::units::kReveal.unit);
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     revealTexture_ = static_cast<unsigned>(bound);

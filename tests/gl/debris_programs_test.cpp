@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "debris/debris_frame.h"
 #include "debris/materials.h"
+#include "debris/program_texts.h"
 #include "debris/screen_tiles.h"
 #include "glsl_texts.h"
 #include "gl_test_env.h"
@@ -19,12 +21,15 @@
 #include "kit/program.h"
 #include "kit/quad.h"
 #include "kit/render_target.h"
+#include "pass/draw_pass.h"
 #include "reference/debris_reference.h"
+#include "pass/texture_units.h"
 
 namespace {
 
 using ref::DebrisPiece;
-constexpr int kPieces = 96;
+constexpr int kPieces = debris::kDebrisPieces;
+constexpr int kAtlasW = debris::kDebrisAtlasWidth, kAtlasH = debris::kDebrisAtlasHeight;
 constexpr float kDt = 1.0f / 60.0f;
 
 struct Rgba {
@@ -111,9 +116,9 @@ class DebrisProgramsGl : public ::testing::Test {
     testenv::context();
     ASSERT_TRUE(kit::ensureGlLoaded());
     ASSERT_TRUE(quad_.create());
-    ASSERT_TRUE(sim_.compile(glsl::pass_quad_vertex, glsl::debris_simulation));
-    ASSERT_TRUE(atlas_.compile(glsl::pass_quad_vertex, glsl::debris_atlas));
-    ASSERT_TRUE(composite_.compile(glsl::pass_quad_vertex, glsl::debris_composite));
+    ASSERT_TRUE(sim_.compile(glsl::pass_quad_vertex, debris::simulationText()));
+    ASSERT_TRUE(atlas_.compile(glsl::pass_quad_vertex, debris::atlasText()));
+    ASSERT_TRUE(composite_.compile(glsl::pass_quad_vertex, debris::compositeText()));
   }
   static void TearDownTestSuite() {
     glUseProgram(0);  // the suites after this one share the context
@@ -286,7 +291,7 @@ TEST_F(DebrisProgramsGl, FloorBounceSettlesAndWallsReflect) {
   std::vector<DebrisPiece> in = {livePiece(0.3f, 0.04f, 0.4f, -2.0f), livePiece(0.3f, 0.0405f, 0.2f, -0.03f),
                                  livePiece(0.001f, 0.6f, -1.5f, 0.0f)};
   std::vector<DebrisPiece> out = step(in, s);
-  const float fy = 0.03f + 0.5f * in[0].size;
+  const float fy = debris::kFloorLine + 0.5f * in[0].size;
   EXPECT_FLOAT_EQ(out[0].posY, fy);
   EXPECT_GT(out[0].velY, 0.06f);
   EXPECT_FLOAT_EQ(out[1].posY, fy);
@@ -540,12 +545,12 @@ std::vector<float> composite(kit::Program& program, const kit::Quad& quad, const
   for (int u = 0; u < 6; ++u) program.setInt(samplers[u], u);
   // No tile lists here (tileScale stays 0: every piece is visited), but the integer sampler
   // may not share a unit with the float ones.
-  program.setInt("tileTex", static_cast<int>(debris::kTileListUnit));
+  pass::bindInputs(program, {{pass::units::kTileTex, 0u}});
   program.setFloat("lastDt", kDt);
   program.setFloat("aspect", static_cast<float>(w) / static_cast<float>(h));
   program.setFloat("ptime", 1.25f);
   for (const auto& u : debris::kCompositeMaterialFloats) program.setFloat(u.name, m.*(u.member));
-  program.setInt("mShape", m.mShape);
+  program.setInt("mShape", static_cast<int>(m.mShape));
   bindUnit(0, fx.texture());
   bindUnit(1, atlas.texture());
   for (unsigned s = 0; s < 4; ++s) bindUnit(2 + s, st.stages[s].texture());
@@ -571,7 +576,7 @@ TEST_F(DebrisProgramsGl, FrontPiecesCoverTheEffectAndOthersShowOnlyThroughItsHol
   constexpr int w = 160, h = 90;
   // Effect: opaque red on the left half, nothing on the right half.
   setFx([](float u, float) { return u < 0.5f ? Rgba{1, 0, 0, 1} : Rgba{}; });
-  kit::RenderTarget atlas = makeTexture(384, 256, [](float, float) { return Rgba{0, 1, 0, 1}; });
+  kit::RenderTarget atlas = makeTexture(kAtlasW, kAtlasH, [](float, float) { return Rgba{0, 1, 0, 1}; });
   const std::vector<DebrisPiece> pieces = {restingPiece(0.25f, 0.5f, -0.3f), restingPiece(0.25f, 0.5f, 0.0f),
                                            restingPiece(0.75f, 0.5f, 0.0f)};
   auto at = [&](const std::vector<float>& px, float u, float v) {
@@ -610,7 +615,7 @@ TEST_F(DebrisProgramsGl, FrontPiecesCoverTheEffectAndOthersShowOnlyThroughItsHol
 TEST_F(DebrisProgramsGl, TheContactShadowLiesOnlyInTheBottomStripUnderLivePieces) {
   constexpr int w = 160, h = 90;
   setFx([](float, float) { return Rgba{}; });
-  kit::RenderTarget atlas = makeTexture(384, 256, [](float, float) { return Rgba{0.5f, 0.5f, 0.5f, 1}; });
+  kit::RenderTarget atlas = makeTexture(kAtlasW, kAtlasH, [](float, float) { return Rgba{0.5f, 0.5f, 0.5f, 1}; });
   DebrisPiece nearFloor = restingPiece(0.3f, 0.06f, 0.0f);
   nearFloor.size = 0.02f;
   DebrisPiece dead = nearFloor;
@@ -645,7 +650,7 @@ TEST_F(DebrisProgramsGl, EveryMaterialCompositesToValidPremultipliedColour) {
     const float a = std::clamp(1.6f * u - 0.3f, 0.0f, 1.0f);
     return Rgba{a * v, a * 0.5f, a * (1.0f - v), a};
   });
-  kit::RenderTarget atlas = makeTexture(384, 256, [](float u, float v) { return Rgba{u, v, 0.9f, 1}; });
+  kit::RenderTarget atlas = makeTexture(kAtlasW, kAtlasH, [](float u, float v) { return Rgba{u, v, 0.9f, 1}; });
   // Pieces in front, behind and far, young and dissolving, fast and still, tilted and not.
   std::vector<DebrisPiece> pieces;
   for (int i = 0; i < kPieces; ++i) {
@@ -674,13 +679,13 @@ TEST_F(DebrisProgramsGl, EveryMaterialCompositesToValidPremultipliedColour) {
 
 TEST_F(DebrisProgramsGl, TheAtlasSnapshotsNewbornPiecesAndKeepsTheOtherTiles) {
   setFx([](float u, float v) { return Rgba{u, v, 0.0f, 1.0f}; });
-  kit::RenderTarget prev = makeTexture(384, 256, [](float, float) { return Rgba{0.2f, 0.4f, 0.6f, 0.8f}; });
+  kit::RenderTarget prev = makeTexture(kAtlasW, kAtlasH, [](float, float) { return Rgba{0.2f, 0.4f, 0.6f, 0.8f}; });
   std::vector<DebrisPiece> pieces(kPieces);
   const int born = 29;  // column 5, row 2
   pieces[born].posX = 0.4f, pieces[born].posY = 0.6f, pieces[born].size = 0.1f, pieces[born].spawned = 1.0f;
   State st = upload(pieces);
   kit::RenderTarget out;
-  ASSERT_TRUE(out.create(384, 256, GL_RGBA32F));
+  ASSERT_TRUE(out.create(kAtlasW, kAtlasH, GL_RGBA32F));
   const float aspect = 1.5f;
   atlas_.use();
   atlas_.setInt("fxTex", 0);
@@ -693,14 +698,14 @@ TEST_F(DebrisProgramsGl, TheAtlasSnapshotsNewbornPiecesAndKeepsTheOtherTiles) {
   bindUnit(2, st.stages[0].texture());
   bindUnit(3, st.stages[2].texture());
   glBindFramebuffer(GL_FRAMEBUFFER, out.framebuffer());
-  glViewport(0, 0, 384, 256);
+  glViewport(0, 0, kAtlasW, kAtlasH);
   quad_.draw();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   unbindUnits();
   const std::vector<float> px = readBack(out);
-  for (int y = 0; y < 256; ++y)
-    for (int x = 0; x < 384; ++x) {
-      const float* p = &px[(static_cast<std::size_t>(y) * 384 + x) * 4];
+  for (int y = 0; y < kAtlasH; ++y)
+    for (int x = 0; x < kAtlasW; ++x) {
+      const float* p = &px[(static_cast<std::size_t>(y) * kAtlasW + x) * 4];
       if (x / 32 == 5 && y / 32 == 2) {
         // loc runs -1..1 across the tile: the square of half-width `size` round the birth point.
         const float lx = (static_cast<float>(x % 32) + 0.5f) / 16.0f - 1.0f;

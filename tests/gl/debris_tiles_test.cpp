@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "debris/composite_texts.h"
+#include "debris/debris_frame.h"
+#include "debris/program_texts.h"
 #include "debris/materials.h"
 #include "debris/screen_tiles.h"
 #include "glsl_texts.h"
@@ -25,11 +26,12 @@
 #include "kit/quad.h"
 #include "kit/render_target.h"
 #include "reference/debris_reference.h"
+#include "pass/texture_units.h"
 
 namespace {
 
 using ref::DebrisPiece;
-constexpr int kPieces = 96;
+constexpr int kPieces = debris::kDebrisPieces;
 constexpr float kDt = 1.0f / 60.0f;
 constexpr float kPtime = 1.25f;
 // Not a multiple of the tile size: the last column and row of tiles are partial.
@@ -114,7 +116,7 @@ struct Capsule {
 };
 
 Capsule showCapsuleOf(const DebrisPiece& p, const debris::MaterialRow& m, const Reach& r, bool drawn) {
-  if (m.mShape == 5) return {r.cx, r.cy, 0.0f, 0.0f, drawn ? r.ext * r.ext : -1.0f};
+  if (m.mShape == debris::Shape::Glint) return {r.cx, r.cy, 0.0f, 0.0f, drawn ? r.ext * r.ext : -1.0f};
   const float persp = 2.0f / std::max(2.0f + p.z, 0.35f);
   const float vx = p.velX * kAspect * persp, vy = p.velY * persp;
   const float spd = std::hypot(vx, vy);
@@ -129,14 +131,15 @@ Capsule showCapsuleOf(const DebrisPiece& p, const debris::MaterialRow& m, const 
     cx = (std::floor(r.cx / q) + 0.5f) * q, cy = (std::floor(r.cy / q) + 0.5f) * q;
   }
   float ex = moving ? vx / spd : 0.0f, ey = moving ? vy / spd : 0.0f;
-  const float squeeze = m.mShape == 3 || m.mShape == 6 || m.mQuant > 0.5f ? 0.0f : blurLen;
-  const float radii[] = {0.94f, 0.82f, 1.0847f, 1.0f, 2.47f, 0.0f, 1.24f, 1.0f, 0.99f};
-  const float radius = radii[m.mShape];
+  const bool drop = m.mShape == debris::Shape::Drop, spark = m.mShape == debris::Shape::Spark;
+  const float squeeze = drop || spark || m.mQuant > 0.5f ? 0.0f : blurLen;
+  const float radii[debris::kShapeCount] = {0.94f, 0.82f, 1.0847f, 1.0f, 2.47f, 0.0f, 1.24f, 1.0f, 0.99f};
+  const float radius = radii[static_cast<int>(m.mShape)];
   float from = -squeeze * radius, to = squeeze * radius;
-  if (m.mShape == 3) {
+  if (drop) {
     if (!moving) ex = 0.0f, ey = -1.0f;
     to = 8.0f * m.mStretch * spd + blurLen, from = -to;
-  } else if (m.mShape == 6) {
+  } else if (spark) {
     if (!moving) ex = 0.0f, ey = 1.0f;
     const float len = 1.0f + 14.0f * m.mStretch * spd + blurLen;
     from = -len, to = 0.3f * len;
@@ -159,7 +162,8 @@ struct Drawn {
 
 Drawn drawnThisFrame(const DebrisPiece& p, const debris::MaterialRow& m, int idx) {
   const float gap = ref::debrisHash(static_cast<float>(idx), std::floor(15.0f * kPtime));
-  return {p.life > 0.0f && !(m.mShape == 8 && gap < 0.18f), m.mShape != 8 || std::fabs(gap - 0.18f) > 1e-3f};
+  const bool digital = m.mShape == debris::Shape::Digital;
+  return {p.life > 0.0f && !(digital && gap < 0.18f), !digital || std::fabs(gap - 0.18f) > 1e-3f};
 }
 
 // Distance from (x, y) to the capsule's segment.
@@ -184,8 +188,8 @@ class DebrisTilesGl : public ::testing::Test {
     testenv::context();
     ASSERT_TRUE(kit::ensureGlLoaded());
     ASSERT_TRUE(quad_.create());
-    ASSERT_TRUE(everyPiece_.compile(glsl::pass_quad_vertex, glsl::debris_composite));
-    ASSERT_TRUE(tiled_.compile(glsl::debris_tile_vertex, glsl::debris_composite));
+    ASSERT_TRUE(everyPiece_.compile(glsl::pass_quad_vertex, debris::compositeText()));
+    ASSERT_TRUE(tiled_.compile(glsl::debris_tile_vertex, debris::compositeText()));
     ASSERT_TRUE(tiles_.ready());
     ASSERT_TRUE(piecePass_.compile(glsl::pass_quad_vertex, debris::pieceTableText()));
     for (int row = 0; row < debris::kMaterialRowCount; ++row)
@@ -234,7 +238,7 @@ class DebrisTilesGl : public ::testing::Test {
     piecePass_.setFloat("aspect", kAspect);
     piecePass_.setFloat("ptime", kPtime);
     for (const auto& u : debris::kCompositeMaterialFloats) piecePass_.setFloat(u.name, m.*(u.member));
-    piecePass_.setInt("mShape", m.mShape);
+    piecePass_.setInt("mShape", static_cast<int>(m.mShape));
     bindUnits({state_[0].texture(), state_[1].texture(), state_[2].texture(), state_[3].texture()});
     glBindFramebuffer(GL_FRAMEBUFFER, table.framebuffer());
     glViewport(0, 0, kPieces, debris::kPieceTableRows);
@@ -262,18 +266,19 @@ class DebrisTilesGl : public ::testing::Test {
     p.setFloat("aspect", kAspect);
     p.setFloat("ptime", kPtime);
     for (const auto& u : debris::kCompositeMaterialFloats) p.setFloat(u.name, m.*(u.member));
-    p.setInt("mShape", m.mShape);
+    p.setInt("mShape", static_cast<int>(m.mShape));
     p.setInt("pieceTex", 7);
     tiles_.setCompositeUniforms(p, kW, kH, useLists);
     bindUnits({fx.texture(), atlas.texture(), state_[0].texture(), state_[1].texture(), state_[2].texture(),
                state_[3].texture(), 0u, table.texture()});
     if (how == 0) {
+      // No tile lists, but the integer sampler may not share a unit with the float ones.
+      pass::bindInputs(p, {{pass::units::kTileTex, 0u}});
       glBindFramebuffer(GL_FRAMEBUFFER, out.framebuffer());
       glViewport(0, 0, kW, kH);
       quad_.draw();
     } else {
-      const int viewport[4] = {0, 0, kW, kH};
-      tiles_.draw(p, quad_, out.framebuffer(), viewport, useLists);
+      tiles_.draw(p, {}, quad_, out.framebuffer(), {0, 0, kW, kH}, useLists);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     unbindUnits();
@@ -340,7 +345,7 @@ TEST_F(DebrisTilesGl, EveryPixelFindsThePiecesItNeedsInItsTilesList) {
       const float showR = std::sqrt(std::max(show.r2, 0.0f));
       // Where the hash may round either way, either answer is sound.
       const bool surelyDrawn = drawn.drawn && drawn.sure, maybeDrawn = drawn.drawn || !drawn.sure;
-      const float hgt = p.posY - 0.03f;
+      const float hgt = p.posY - debris::kFloorLine;
       for (int ty = 0; ty < kTilesUp; ++ty)
         for (int tx = 0; tx < kTilesAcross; ++tx) {
           // What the composite does with this piece at each pixel of the tile: draw it when
@@ -351,11 +356,11 @@ TEST_F(DebrisTilesGl, EveryPixelFindsThePiecesItNeedsInItsTilesList) {
               const float u = (static_cast<float>(x) + 0.5f) / kW, v = (static_cast<float>(y) + 0.5f) / kH;
               const float dx = u * kAspect - r.cx, dy = v - r.cy;
               const float d = std::sqrt(dx * dx + dy * dy);
-              const float sy = (v - 0.03f) * 5.0f;
-              const bool shades = v < 0.08f && hgt < 0.2f && p.life >= 0.001f;
+              const float sy = (v - debris::kFloorLine) * debris::kShadowSqueeze;
+              const bool shades = v < debris::kShadowBand && hgt < debris::kShadowHeight && p.life >= 0.001f;
               auto shadow = [&](float sx, float sv) {
                 return shades ? 0.5f * std::exp(-(sx * sx + sv * sv) / std::max(2.0f * r.sz0 * r.sz0, 1e-6f) -
-                                                12.0f * std::max(hgt, 0.0f))
+                                                debris::kShadowFalloff * std::max(hgt, 0.0f))
                               : 0.0f;
               };
               const float ds = segmentDistance(u * kAspect, v, show);
@@ -364,7 +369,8 @@ TEST_F(DebrisTilesGl, EveryPixelFindsThePiecesItNeedsInItsTilesList) {
               // either answer is sound.
               const float px = 1.0f / kH;
               nearly = nearly || (maybeDrawn && d <= r.ext + 1.5f * px && ds <= showR + 1.5f * px) ||
-                       shadow(std::max(std::fabs(dx) - px, 0.0f), std::max(std::fabs(sy) - 5.0f * px, 0.0f)) > 1e-9f;
+                       shadow(std::max(std::fabs(dx) - px, 0.0f),
+                              std::max(std::fabs(sy) - debris::kShadowSqueeze * px, 0.0f)) > 1e-9f;
             }
           const bool in = listed(table, tx, ty, idx);
           listings += in ? 1 : 0;
@@ -422,8 +428,10 @@ kit::RenderTarget effectPicture() {
 }
 
 kit::RenderTarget atlasPicture() {
-  return floatTexture(384, 256, [](int x, int y) {
-    return std::array<float, 4>{static_cast<float>(x) / 384.0f, static_cast<float>(y) / 256.0f, 0.9f, 1.0f};
+  constexpr int w = debris::kDebrisAtlasWidth, h = debris::kDebrisAtlasHeight;
+  return floatTexture(w, h, [](int x, int y) {
+    return std::array<float, 4>{static_cast<float>(x) / static_cast<float>(w),
+                                static_cast<float>(y) / static_cast<float>(h), 0.9f, 1.0f};
   });
 }
 
@@ -478,13 +486,14 @@ TEST_F(DebrisTilesGl, ThePieceTableHoldsEachPiecesValuesFromTheFormulas) {
       const float vx = p.velX * kAspect * persp, vy = p.velY * persp;
       const Drawn d = drawnThisFrame(p, m, idx);
       const bool drawn = d.drawn;
-      const float hgt = p.posY - 0.03f;
+      const float hgt = p.posY - debris::kFloorLine;
       const float alive = p.life >= 0.001f ? 1.0f : 0.0f;
       const Capsule show = showCapsuleOf(p, m, r, drawn);
       const float want[debris::kPieceTableRows][4] = {
           {show.ax, show.ay, show.abx, show.aby},
           {r.cx, r.cy, drawn ? r.ext * r.ext : -1.0f, show.r2},
-          {hgt < 0.2f ? std::exp(-12.0f * std::max(hgt, 0.0f)) * alive * 0.5f : 0.0f,
+          {hgt < debris::kShadowHeight ? std::exp(-debris::kShadowFalloff * std::max(hgt, 0.0f)) * alive * 0.5f
+                                       : 0.0f,
            std::max(2.0f * r.sz0 * r.sz0, 1e-6f), persp, std::hypot(vx, vy)},
           {r.sz0, p.z, p.posY, p.sd},
           {vx, vy, p.tilt, 0.0f},

@@ -25,6 +25,7 @@ enum class Drew {
   ReliefWithoutPart,  // green lit by Studio 3D
   ReliefWithPart,     // red or black lit by Studio 3D
   Reveal,             // the opaque blue source, shown by the motion reveal where nothing moves
+  FaintReveal,        // green with a trace of the blue source: the reveal at a small amount
   Unknown,
 };
 
@@ -35,6 +36,7 @@ const char* name(Drew d) {
     case Drew::ReliefWithoutPart: return "Studio 3D without the switched part";
     case Drew::ReliefWithPart: return "Studio 3D with the switched part";
     case Drew::Reveal: return "the motion reveal";
+    case Drew::FaintReveal: return "the motion reveal at a small amount";
     case Drew::Unknown: break;
   }
   return "unknown";
@@ -44,6 +46,7 @@ Drew classify(const float* p) {
   if (p[0] == 0.0f && p[1] == 1.0f && p[2] == 0.0f && p[3] == 1.0f) return Drew::Nothing;
   if (p[1] == 0.0f && p[2] == 0.0f && p[3] == 1.0f) return Drew::Part;
   if (p[2] > 0.9f && p[0] < 0.1f && p[1] < 0.1f) return Drew::Reveal;
+  if (p[0] == 0.0f && p[2] > 0.0f && p[2] < 0.01f && p[3] == 1.0f) return Drew::FaintReveal;
   // The relief light keeps the hue of what it lights, and its highlights are nearly white
   // with a little more red than green.
   if (p[1] > p[0] + 0.1f) return Drew::ReliefWithoutPart;
@@ -104,11 +107,15 @@ INSTANTIATE_TEST_SUITE_P(
         VariantCase{"the switch's parameter just above 0.001", {{{{"Part", 0.0011f}}, Drew::Part}}},
         VariantCase{"the switch's parameter at 0.5", {{{{"Part", 0.5f}}, Drew::Part}}},
         VariantCase{"Studio 3D at 0.001", {{{{"Studio_3D", 0.001f}}, Drew::Nothing}}},
+        VariantCase{"Studio 3D just above 0.001", {{{{"Studio_3D", 0.0011f}}, Drew::ReliefWithoutPart}}},
         VariantCase{"Studio 3D on, the switch's parameter resting", {{{{"Studio_3D", 0.5f}}, Drew::ReliefWithoutPart}}},
         VariantCase{"Studio 3D on and the switch's parameter at 0.5",
                     {{{{"Studio_3D", 0.5f}, {"Part", 0.5f}}, Drew::ReliefWithPart}}},
         VariantCase{"motion reveal on", {{{{"Motion_Mode", 1.0f}, {"Motion", 1.0f}}, Drew::Reveal}}},
         VariantCase{"motion reveal chosen at amount 0", {{{{"Motion_Mode", 1.0f}, {"Motion", 0.0f}}, Drew::Nothing}}},
+        VariantCase{"motion reveal at amount 0.001", {{{{"Motion_Mode", 1.0f}, {"Motion", 0.001f}}, Drew::Nothing}}},
+        VariantCase{"motion reveal just above amount 0.001",
+                    {{{{"Motion_Mode", 1.0f}, {"Motion", 0.0011f}}, Drew::FaintReveal}}},
         // One instance moving between variants, back to one it built before.
         VariantCase{"parts switched on and off in turn",
                     {{{}, Drew::Nothing},

@@ -17,7 +17,7 @@ TEST(DebrisFrameNoGl, DebrisIsWantedOnlyWithAMaterialAndAnAmount) {
   const Case cases[] = {{0.35f, 0, false}, {0.35f, 1, true},   {0.35f, 11, true}, {0.001f, 3, false},
                         {0.0011f, 3, true}, {0.0f, 3, false},  {-1.0f, 3, false}, {1.0f, -1, true}};
   for (const Case& c : cases)
-    EXPECT_EQ(debris::debrisWanted(c.amount, c.option), c.wanted) << c.amount << " " << c.option;
+    EXPECT_EQ(debris::debrisWanted({c.amount, 1.0f, 1.0f, c.option}), c.wanted) << c.amount << " " << c.option;
 }
 
 TEST(DebrisFrameNoGl, AspectFallsBackBelowOneRowOfHeight) {

@@ -7,11 +7,11 @@
 
 #include "debris/materials.h"
 #include "glsl_texts.h"
+#include "kit/params.h"
 
 namespace {
 
 using debris::kMaterialRows;
-using debris::materialOptionIndex;
 using debris::materialRowFor;
 
 TEST(DebrisMaterialsNoGl, EveryLabelSelectsItsRow) {
@@ -47,19 +47,30 @@ TEST(DebrisMaterialsNoGl, NoneAutoAndOutOfRangeOptions) {
   for (int option : {12, 13, 40, 1000000}) EXPECT_EQ(materialRowFor(option, 6).value(), 9) << option;
 }
 
+// A host's value is rounded to a label's index once, where the kit stores it: halves away
+// from zero, and a value that names no label selects the first one.
 TEST(DebrisMaterialsNoGl, OptionValuesRoundHalfAwayFromZero) {
+  kit::ParamList params;
+  params.addOption("Material", {debris::kMaterialLabels.begin(), debris::kMaterialLabels.end()}, 0);
   struct Case {
     float value;
     int option;
   };
-  const Case cases[] = {{0.0f, 0},   {0.49f, 0},  {0.5f, 1},   {1.49f, 1}, {1.5f, 2},
-                        {10.5f, 11}, {11.4f, 11}, {-0.5f, -1}, {-0.49f, 0}, {3e9f, 1000000}};
-  for (const Case& c : cases) EXPECT_EQ(materialOptionIndex(c.value), c.option) << c.value;
-  EXPECT_EQ(materialOptionIndex(std::numeric_limits<float>::quiet_NaN()), 0);
-  EXPECT_EQ(materialOptionIndex(std::numeric_limits<float>::infinity()), 0);
+  const Case cases[] = {{0.0f, 0},   {0.49f, 0},  {0.5f, 1},   {1.49f, 1}, {1.5f, 2},   {10.5f, 11},
+                        {11.4f, 11}, {-0.49f, 0}, {-0.5f, 0},  {11.5f, 0}, {3e9f, 0}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(params.setFloat(0, c.value), ffgl::FF_SUCCESS);
+    EXPECT_EQ(params.value(0), static_cast<float>(c.option)) << c.value;
+  }
+  for (float value : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    ASSERT_EQ(params.setFloat(0, value), ffgl::FF_SUCCESS);
+    EXPECT_EQ(params.value(0), 0.0f) << value;
+  }
   // 0.4 rounds to "None", 0.6 to "Auto".
-  EXPECT_FALSE(materialRowFor(materialOptionIndex(0.4f), 6).has_value());
-  EXPECT_EQ(materialRowFor(materialOptionIndex(0.6f), 6).value(), 6);
+  params.setFloat(0, 0.4f);
+  EXPECT_FALSE(materialRowFor(static_cast<int>(params.value(0)), 6).has_value());
+  params.setFloat(0, 0.6f);
+  EXPECT_EQ(materialRowFor(static_cast<int>(params.value(0)), 6).value(), 6);
 }
 
 TEST(DebrisMaterialsNoGl, TableHoldsTheExactPresetValues) {
@@ -79,7 +90,11 @@ TEST(DebrisMaterialsNoGl, TableHoldsTheExactPresetValues) {
   EXPECT_EQ(kMaterialRows[7].mStretch, 0.35f);
   EXPECT_EQ(kMaterialRows[8].mSizeMin, 0.003f);
   EXPECT_EQ(kMaterialRows[9].mQuant, 1.0f);
-  for (int r = 0; r < debris::kMaterialRowCount; ++r) EXPECT_EQ(kMaterialRows[r].mShape, r < 4 ? r : r - 1) << r;
+  using debris::Shape;
+  const Shape shapes[debris::kMaterialRowCount] = {Shape::Fragment, Shape::Solid, Shape::Leaf,  Shape::Drop,
+                                                   Shape::Drop,     Shape::Gas,   Shape::Glint, Shape::Spark,
+                                                   Shape::Grain,    Shape::Digital};
+  for (int r = 0; r < debris::kMaterialRowCount; ++r) EXPECT_TRUE(kMaterialRows[r].mShape == shapes[r]) << r;
   // Only "Water" and "Viscous" drip; only "Light" passes through everything.
   for (int r = 0; r < debris::kMaterialRowCount; ++r) {
     EXPECT_EQ(kMaterialRows[r].mDrip > 0.0f, r == 3 || r == 4) << r;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 namespace fields {
 namespace {
@@ -57,11 +58,10 @@ TEST(FieldRulesNoGl, TrailDecayClampsAndFollowsTime) {
 }
 
 TEST(FieldRulesNoGl, MaskModeAndRevealThreshold) {
-  EXPECT_EQ(maskModeFor(0.0f, 1.0f), 0.0f);
-  EXPECT_EQ(maskModeFor(1.0f, 1.0f), 1.0f);
-  EXPECT_EQ(maskModeFor(1.0f, 0.0f), 2.0f) << "full frame overrides the mask source";
-  EXPECT_EQ(maskModeFor(0.0f, 0.49f), 2.0f);
-  EXPECT_EQ(maskModeFor(1.0f, 0.5f), 1.0f);
+  EXPECT_EQ(maskModeFor(0, 1), 0.0f);
+  EXPECT_EQ(maskModeFor(1, 1), 1.0f);
+  EXPECT_EQ(maskModeFor(1, 0), 2.0f) << "full frame overrides the mask source";
+  EXPECT_EQ(maskModeFor(0, 0), 2.0f);
 
   EXPECT_NEAR(revealThreshold(0.6f), 0.074f, 1e-7f);
   EXPECT_NEAR(revealThreshold(0.0f), 0.14f, 1e-7f);
@@ -99,7 +99,10 @@ TEST(FieldRulesNoGl, StabiliserWants) {
   struct Row {
     const char* what;
     bool revealOption;
-    float motionMode, motion, scope, edgeSmooth;
+    int motionMode;
+    float motion;
+    int scope;
+    float edgeSmooth;
     bool stabilise, reveal;
   };
   const Row rows[] = {
@@ -114,7 +117,9 @@ TEST(FieldRulesNoGl, StabiliserWants) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    const StabiliserWants w = stabiliserWants(r.revealOption, r.motionMode, r.motion, r.scope, r.edgeSmooth);
+    std::optional<fields::MotionSettings> motion;
+    if (r.revealOption) motion = fields::MotionSettings{r.motionMode, r.motion, 0.6f, 0.92f};
+    const StabiliserWants w = stabiliserWants(fields::MaskSettings{r.scope, 0, 0.12f, r.edgeSmooth}, motion);
     EXPECT_EQ(w.stabilise, r.stabilise);
     EXPECT_EQ(w.reveal, r.reveal);
   }

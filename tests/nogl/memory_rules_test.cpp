@@ -96,8 +96,8 @@ TEST(MemoryRulesNoGl, EchoUnitsShowNewestFirstAndRepeatTheOldest) {
 TEST(MemoryRulesNoGl, CaptureIntervalComesFromDelayWithAFloor) {
   const float delays[] = {0.25f, 0.02f, 0.01f, 0.0f, -1.0f};
   const double wanted[] = {0.25, 0.02, 0.02, 0.02, 0.02};
-  for (int i = 0; i < 5; ++i) EXPECT_NEAR(captureInterval(&delays[i], 0.1), wanted[i], 1e-7) << delays[i];
-  EXPECT_EQ(captureInterval(nullptr, 0.1), 0.1);
+  for (int i = 0; i < 5; ++i) EXPECT_NEAR(captureInterval(delays[i], 0.1), wanted[i], 1e-7) << delays[i];
+  EXPECT_EQ(captureInterval(std::nullopt, 0.1), 0.1);
 }
 
 TEST(MemoryRulesNoGl, At60FpsATenthOfASecondCapturesEverySixthOrSeventhFrame) {

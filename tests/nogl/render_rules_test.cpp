@@ -20,7 +20,7 @@ TEST(RenderRules, FieldHeightKeepsTheAspectBetweenSixteenRowsAndAOneToFourPortra
 
 TEST(RenderRules, RenderScaleAndSize) {
   struct Case {
-    float option;  // < 0: the parameter is absent
+    int option;  // the Render_Scale index
     int w, h;
     float scale;
     int rw, rh;
@@ -29,11 +29,11 @@ TEST(RenderRules, RenderScaleAndSize) {
       {0, 1920, 1080, 1.0f, 1920, 1080}, {0, 3840, 2160, 1.0f, 3840, 2160}, {0, 4096, 2160, 1.0f, 4096, 2160},
       {0, 5120, 2880, 0.75f, 3840, 2160}, {0, 7680, 4320, 0.5f, 3840, 2160}, {-1, 7680, 4320, 0.5f, 3840, 2160},
       {1, 7680, 4320, 1.0f, 7680, 4320}, {2, 1920, 1080, 0.75f, 1440, 810}, {3, 1919, 1079, 0.5f, 960, 540},
-      {2.6f, 1000, 1000, 0.5f, 500, 500}, {7, 1920, 1080, 1.0f, 1920, 1080}, {3, 20, 20, 0.5f, 16, 16},
+      {7, 1920, 1080, 1.0f, 1920, 1080}, {3, 20, 20, 0.5f, 16, 16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.option << " " << c.w << "x" << c.h);
-    const float s = pass::renderScale(c.option < 0 ? nullptr : &c.option, c.w, c.h);
+    const float s = pass::renderScale(c.option, c.w, c.h);
     EXPECT_NEAR(s, c.scale, 1e-6f);
     const pass::RenderSize size = pass::renderSize(c.w, c.h, s);
     EXPECT_EQ(size.width, c.rw);

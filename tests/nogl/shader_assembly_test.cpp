@@ -190,13 +190,16 @@ TEST(MainText, DefinesTheEffectsRestSwitchesAfterTheStageSwitches) {
   for (const Case& c : {Case{~0u, "#define FX_PART_A 1\n#define FX_PART_B 1\n"},
                         Case{0u, "#define FX_PART_A 0\n#define FX_PART_B 0\n"},
                         Case{2u, "#define FX_PART_A 0\n#define FX_PART_B 1\n"}}) {
-    EXPECT_EQ(fx::assembleMainText(effect, inertiaOnly, fx::RestSwitches{names, c.active}), stages + c.defines + rest)
-        << "active " << c.active;
+    fx::AssemblySwitches switches = inertiaOnly;
+    switches.rest = fx::RestSwitches{names, c.active};
+    EXPECT_EQ(fx::assembleMainText(effect, switches), stages + c.defines + rest) << "active " << c.active;
   }
   // A switch past the last bit of the mask is always compiled in.
   std::vector<std::string> many;
   for (std::size_t i = 0; i <= fx::kMaxRestSwitches; ++i) many.push_back("FX_P" + std::to_string(i));
-  const std::string allOff = fx::assembleMainText(effect, inertiaOnly, fx::RestSwitches{many, 0u});
+  fx::AssemblySwitches allOffSwitches = inertiaOnly;
+  allOffSwitches.rest = fx::RestSwitches{many, 0u};
+  const std::string allOff = fx::assembleMainText(effect, allOffSwitches);
   EXPECT_NE(allOff.find("#define FX_P29 0\n#define FX_P30 1\n"), std::string::npos);
   // The other programs draw whatever the parameters say: the parts are compiled in.
   for (const std::string& text : {fx::assemblePreText(effect, names), fx::assembleStateText(effect, names),

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "debris/debris_frame.h"
+
 namespace ref {
 
 namespace {
@@ -31,7 +33,7 @@ DebrisPiece advanceLiveDebrisPiece(DebrisPiece p, const DebrisStepParams& q) {
   p.posY += gvY * dt + (vPrevY - gvY) * tau * (1.0f - k);
 
   if (q.mFloor > 0.5f && q.mCollide > 0.0f && p.grav > 0.05f) {
-    const float fy = 0.03f + 0.5f * p.size;
+    const float fy = debris::kFloorLine + 0.5f * p.size;
     if (p.posY < fy) {
       p.posY = fy;
       if (p.velY < 0.0f) {

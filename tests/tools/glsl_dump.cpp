@@ -1,13 +1,16 @@
 // Writes every complete GLSL stage of the system into a folder for glslangValidator:
 // each embedded text that starts with "#version" (a .vert or .frag by its name or content),
-// the assembled main, pre and state texts of an effect that touches the whole library, and
-// the assembled main texts of the shipped effects.
+// the debris programs as the debris stage builds them in place of their files' texts, the
+// assembled main, pre and state texts of an effect that touches the whole library, and the
+// assembled main texts of the shipped effects.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "debris/materials.h"
+#include "debris/program_texts.h"
 #include "fxbase/shader_assembly.h"
 #include "glsl_texts.h"
 #include "tests/tools/kit_like_header.h"
@@ -63,6 +66,23 @@ const ShippedEffect kShippedEffects[] = {
     {"effects/nodeweave.glsl", {"Mode", "Cell", "Density", "Link", "Hue", "Fill", "Volume_3D", "Mix"}, {true, true, true}},
 };
 
+// The debris programs, made of their files' texts with the debris definitions.
+struct BuiltText {
+  const char* name;
+  std::string text;
+};
+std::vector<BuiltText> debrisPrograms() {
+  std::vector<BuiltText> programs = {{"debris/simulation.glsl", debris::simulationText()},
+                                     {"debris/atlas.glsl", debris::atlasText()},
+                                     {"debris/bins.glsl", debris::binsText()},
+                                     {"debris/composite.glsl", debris::compositeText()},
+                                     {"debris/composite.glsl piece pass", debris::pieceTableText()}};
+  for (int row = 0; row < debris::kMaterialRowCount; ++row) {
+    programs.push_back({"debris/composite.glsl of a material", debris::compositeTextForRow(row)});
+  }
+  return programs;
+}
+
 const char* embeddedText(const std::string& path) {
   for (unsigned i = 0; i < glsl::kAllCount; ++i) {
     if (path == glsl::kAll[i].path) return glsl::kAll[i].text;
@@ -79,6 +99,14 @@ bool endsWith(const std::string& s, const char* tail) {
 bool isVertexStage(const std::string& path, const std::string& text) {
   return endsWith(path, "_vertex.glsl") || endsWith(path, "_vert.glsl") ||
          text.find("gl_Position") != std::string::npos;
+}
+
+std::string fileName(std::string path) {
+  path = path.substr(0, path.find(".glsl"));
+  for (char& c : path) {
+    if (c == '/') c = '_';
+  }
+  return path;
 }
 
 bool write(const std::string& folder, const std::string& name, const std::string& text) {
@@ -103,15 +131,21 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   bool ok = true;
 
+  const std::vector<BuiltText> debrisTexts = debrisPrograms();
+  auto built = [&](const std::string& path) {
+    for (const BuiltText& t : debrisTexts) {
+      if (path == t.name) return true;
+    }
+    return false;
+  };
   for (unsigned i = 0; i < glsl::kAllCount; ++i) {
     const std::string path = glsl::kAll[i].path;
     const std::string text = glsl::kAll[i].text;
-    if (text.rfind("#version", 0) != 0) continue;  // a piece of a program, not a stage
-    std::string name = path.substr(0, path.size() - std::strlen(".glsl"));
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    ok = write(folder, name + (isVertexStage(path, text) ? ".vert" : ".frag"), text) && ok;
+    if (text.rfind("#version", 0) != 0 || built(path)) continue;  // a piece of a program, or built below
+    ok = write(folder, fileName(path) + (isVertexStage(path, text) ? ".vert" : ".frag"), text) && ok;
+  }
+  for (std::size_t i = 0; i < debrisTexts.size(); ++i) {
+    ok = write(folder, fileName(debrisTexts[i].name) + "_" + std::to_string(i) + ".frag", debrisTexts[i].text) && ok;
   }
 
   for (int bits = 0; bits < 8; ++bits) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "debris/debris_frame.h"
 #include "debris/materials.h"
 #include "gl_test_env.h"
 #include "reference/debris_reference.h"
@@ -17,7 +18,7 @@ namespace {
 
 using ref::DebrisPiece;
 constexpr int kW = 256, kH = 64;
-constexpr int kPieces = 96;
+constexpr int kPieces = debris::kDebrisPieces;
 constexpr float kDt = 1.0f / 60.0f;
 constexpr float kAspect = static_cast<float>(kW) / static_cast<float>(kH);
 constexpr unsigned kRgba32F = 0x8814;
@@ -230,7 +231,7 @@ TEST(DebrisGl, GroundAndCollideSwitchTheFloorOff) {
       scene.frame(rest);
       for (const DebrisPiece& p : scene.pieces()) {
         if (p.life <= 0.0f) continue;
-        const float fy = 0.03f + 0.5f * p.size;
+        const float fy = debris::kFloorLine + 0.5f * p.size;
         if (p.posY == fy && p.velY == 0.0f) ++resting;
         if (p.posY < fy - 0.01f) ++seenBelowFloor;
       }

@@ -206,6 +206,14 @@ TEST_P(NodeweaveReferenceGl, DrawnFrameMatchesTheReference) {
   if (!r.ok()) writeFailureImages(c.name, actual, expected.color);
 }
 
+// White with no fill: the network alone on 0.97 grey, where anything drawn stands out.
+ref::NodeweaveParams whiteWithoutFill() {
+  ref::NodeweaveParams p;
+  p.mode = 1;
+  p.fill = 0;
+  return p;
+}
+
 // Two active points of neighbouring cells, (c, r) and (c + 1, r), and nothing else: the
 // input is opaque only in small discs around them. Found by search so that no third point
 // lies near either disc.
@@ -250,9 +258,7 @@ TEST_F(NodeweaveReferenceGl, AnIsolatedLinkFadesWithItsLength) {
   // White with no tint: the only thing drawn on 0.97 grey is one link and its two dots, which
   // the reference gives exactly. The link strength runs from 1 at length 0 to 0.5 at the
   // longest allowed length: tried with the link far below and just below that length.
-  Case c{"isolated_link", 480, 270, 0, 0, {}};
-  c.p.mode = 1;
-  c.p.fill = 0;
+  Case c{"isolated_link", 480, 270, 0, 0, whiteWithoutFill()};
   c.p.density = 1;
   c.p.cell = 80;
   c.p.scope = 1;
@@ -283,6 +289,67 @@ TEST_F(NodeweaveReferenceGl, AnIsolatedLinkFadesWithItsLength) {
     EXPECT_LE(worst, 3.0f / 255.0f);
     if (worst > 3.0f / 255.0f) writeFailureImages(c.name, actual, expected.color);
   }
+}
+
+// A Density as far as can be from the hash that every point of a w x h picture's cells (and
+// of the cells around them that pixels read) compares with it, in [low, high]: no rounding of
+// the hash can then switch a point on or off.
+float densityClearOfEveryHash(int w, int h, float cs, float low, float high) {
+  const float aspect = static_cast<float>(w) / static_cast<float>(h);
+  std::vector<float> hashes = {low, high};
+  for (int y = -2; y <= static_cast<int>(1.0f / cs) + 3; ++y)
+    for (int x = -2; x <= static_cast<int>(aspect / cs) + 3; ++x) {
+      const float v = ref::hash21({2.1f * static_cast<float>(x), 2.1f * static_cast<float>(y)});
+      if (v > low && v < high) hashes.push_back(v);
+    }
+  std::sort(hashes.begin(), hashes.end());
+  float best = low, gap = 0.0f;
+  for (std::size_t i = 1; i < hashes.size(); ++i) {
+    if (hashes[i] - hashes[i - 1] > gap) {
+      gap = hashes[i] - hashes[i - 1];
+      best = 0.5f * (hashes[i] + hashes[i - 1]);
+    }
+  }
+  return best;
+}
+
+TEST_F(NodeweaveReferenceGl, AMostlyInactiveNetworkMatchesTheReferencePixelForPixel) {
+  // Few points on, on the largest cells, with the longest links: a point that is off must
+  // leave neither a dot nor a link anywhere in the picture, which the whole-frame statistics
+  // above would not notice.
+  Case c{"mostly_inactive", 640, 360, 0, 0, whiteWithoutFill()};
+  c.p.cell = 60;
+  c.p.link = 3;
+  c.p.density = densityClearOfEveryHash(c.width, c.height, c.p.cell / 1080.0f, 0.08f, 0.2f);
+  const host::Image picture = makePicture(c.width, c.height);
+  const host::Image actual = draw(c, picture);
+  ASSERT_EQ(actual.width, c.width);
+  const ref::NodeweaveFrame expected =
+      ref::renderNodeweave(ref::SourceTexture(toRef(picture)), c.width, c.height, static_cast<float>(kHostTime), c.p);
+  // Pixel by pixel: where the reference has no network within one pixel nothing may be drawn
+  // (3/255 of rounding), and elsewhere the hash's rounding may move an edge by a fraction of
+  // a pixel but no dot or link may be missing or added (0.25, as in the statistics above).
+  auto quiet = [&](int x, int y) {
+    for (int j = std::max(y - 1, 0); j <= std::min(y + 1, c.height - 1); ++j)
+      for (int i = std::max(x - 1, 0); i <= std::min(x + 1, c.width - 1); ++i)
+        if (expected.network[static_cast<std::size_t>(j) * c.width + i] > 0.0f) return false;
+    return true;
+  };
+  int drawnInQuiet = 0, farOff = 0;
+  float worstQuiet = 0.0f;
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x) {
+      float d = 0.0f;
+      for (int k = 0; k < 4; ++k) d = std::max(d, std::fabs(actual.at(x, y)[k] - expected.color.at(x, y)[k]));
+      if (quiet(x, y)) {
+        worstQuiet = std::max(worstQuiet, d);
+        drawnInQuiet += d > 3.0f / 255.0f ? 1 : 0;
+      }
+      farOff += d > 0.25f ? 1 : 0;
+    }
+  EXPECT_EQ(drawnInQuiet, 0) << "worst " << worstQuiet << " (Density " << c.p.density << ")";
+  EXPECT_EQ(farOff, 0);
+  if (drawnInQuiet > 0 || farOff > 0) writeFailureImages(c.name, actual, expected.color);
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, NodeweaveReferenceGl, ::testing::ValuesIn(cases()),
