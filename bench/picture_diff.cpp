@@ -10,19 +10,19 @@ namespace {
 
 int level(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
-// The largest channel difference of pixel i, in levels.
-int pixelLevels(const host::Image& a, const host::Image& b, std::size_t i) {
+}  // namespace
+
+int levelsApart(const host::Image& a, const host::Image& b, std::size_t i) {
   int worst = 0;
   for (std::size_t c = 0; c < 4; ++c) worst = std::max(worst, std::abs(level(a.rgba[i + c]) - level(b.rgba[i + c])));
   return worst;
 }
 
-}  // namespace
-
 void PictureDiff::add(const PictureDiff& other) {
   pixels += other.pixels;
   equal += other.equal;
   within += other.within;
+  near += other.near;
   far += other.far;
   maxLevels = std::max(maxLevels, other.maxLevels);
 }
@@ -36,10 +36,11 @@ PictureDiff comparePictures(const host::Image& a, const host::Image& b) {
     return d;
   }
   for (std::size_t i = 0; i < a.rgba.size(); i += 4) {
-    const int levels = pixelLevels(a, b, i);
+    const int levels = levelsApart(a, b, i);
     ++d.pixels;
     if (levels == 0) ++d.equal;
     if (levels <= 1) ++d.within;
+    if (levels <= PictureDiff::kNearLevels) ++d.near;
     if (levels > PictureDiff::kFarLevels) ++d.far;
     d.maxLevels = std::max(d.maxLevels, levels);
   }
@@ -50,7 +51,7 @@ host::Image differencePicture(const host::Image& a, const host::Image& b) {
   host::Image out = host::Image::filled(a.width, a.height, 0, 0, 0, 1);
   if (a.rgba.size() != b.rgba.size()) return out;
   for (std::size_t i = 0; i < a.rgba.size(); i += 4) {
-    const int levels = pixelLevels(a, b, i);
+    const int levels = levelsApart(a, b, i);
     if (levels == 1) {
       out.rgba[i] = out.rgba[i + 1] = out.rgba[i + 2] = 0.35f;
     } else if (levels > 1) {

@@ -22,4 +22,10 @@ const std::vector<Scenario>& scenarios() {
   return list;
 }
 
+Scenario withoutNetwork(const Scenario& s) {
+  Scenario background = s;
+  background.params.emplace_back("Density", 0.0f);
+  return background;
+}
+
 }  // namespace bench

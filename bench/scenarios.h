@@ -19,4 +19,8 @@ struct Scenario {
 
 const std::vector<Scenario>& scenarios();
 
+// The same setting with every point of the network off (Density 0): the picture the network
+// is drawn over, for the A/B mode's coverage figures.
+Scenario withoutNetwork(const Scenario& s);
+
 }  // namespace bench
