@@ -5,7 +5,7 @@ out vec4 fragColor;
 uniform sampler2D physTex;
 uniform float aspYX;  // viewport height / width: makes the disc round on screen
 
-// Low-passes the spring displacement once per field texel, so that large outputs need one
+// Low-passes the spring displacement once per field texel, so that the main pass needs one
 // read per pixel instead of nine. Golden-angle disc of nine taps, the centre counted twice.
 void main()
 {

@@ -1,6 +1,6 @@
 #pragma once
-// Body velocity and the inertial spring, and the optional low-pass of the spring for large
-// renders. A gradient pass prepares what the physics window reads; one draw then writes
+// Body velocity and the inertial spring, and the low-pass of the spring the picture rides on
+// (generic-inertia effects). A gradient pass prepares what the physics window reads; one draw then writes
 // both halves of the physics state.
 #include "fields/field_targets.h"
 #include "kit/program.h"

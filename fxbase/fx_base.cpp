@@ -61,10 +61,9 @@ ffgl::FFResult FXBase::Init() {
                   mask_.compileSmoothing(passVertex) &&
                   (!genericInertia_ || physics_.compileInertiaFilter(passVertex));
   if (!ok) return ffgl::FF_FAIL;
-  // The variant the parameters ask for now is built with the instance, not on its first frame;
-  // the render size is not known yet, so it is the one for outputs below the inertia
-  // pre-filter's threshold, as most are, and with the relief slopes a Studio 3D frame makes.
-  mainVariants_.program(MainPartsFor(frameworkParams_.read(Params()), false, frame_.previousStep, true), *this);
+  // The variant the parameters ask for now is built with the instance, not on its first
+  // frame: the one with the relief slopes a Studio 3D frame makes.
+  mainVariants_.program(MainPartsFor(frameworkParams_.read(Params()), frame_.previousStep, true), *this);
   return ffgl::FF_SUCCESS;
 }
 

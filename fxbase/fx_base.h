@@ -97,8 +97,7 @@ class FXBase : public kit::Plugin {
   MainTarget ChooseMainTarget(const FrameSettings& settings);
   void RunPointTable(const MainTarget& target, const FrameSettings& settings);
   // Which optional parts of the main program are active this frame.
-  static MainParts MainPartsFor(const FrameSettings& settings, bool inertiaPreWanted, float previousStep,
-                                bool reliefSlopes);
+  static MainParts MainPartsFor(const FrameSettings& settings, float previousStep, bool reliefSlopes);
   // Whether Studio 3D is offered and draws this frame.
   static bool Studio3DDraws(const FrameSettings& settings);
   // The main program, or the variant without the parts that rest this frame, in use and

@@ -11,13 +11,12 @@ void MainVariants::configure(const std::string& vertexText, const std::string& e
   main_ = main;
   // Switches from kMaxRestSwitches on have no bit: every variant carries them.
   const std::size_t keyed = std::min(main.rest.names.size(), kMaxRestSwitches);
-  // The main program reads either low-pass path, so it claims the pre-filtered one too; it
-  // works out the relief's slopes itself, so it draws whether or not the slopes pass ran.
+  // The main program works out the relief's slopes itself, so it draws whether or not the
+  // slopes pass ran.
   carriedParts_.studio3D = main.make3D;
   carriedParts_.reveal = main.motionReveal;
   carriedParts_.activeRestSwitches = (1u << keyed) - 1u;
   carriedParts_.inertia = main.genericInertia;
-  carriedParts_.inertiaPreFiltered = main.genericInertia;
   carriedParts_.outline = true;
   carriedParts_.reliefSlopes = true;
   mainParts_ = carried(carriedParts_);
@@ -29,7 +28,6 @@ MainParts MainVariants::carried(const MainParts& parts) const {
   p.reveal = parts.reveal && carriedParts_.reveal;
   p.activeRestSwitches = parts.activeRestSwitches & carriedParts_.activeRestSwitches;
   p.inertia = parts.inertia && carriedParts_.inertia;
-  p.inertiaPreFiltered = p.inertia && parts.inertiaPreFiltered;
   p.outline = p.studio3D && parts.outline;
   p.reliefSlopes = p.studio3D && parts.reliefSlopes;
   return p;
@@ -40,7 +38,6 @@ AssemblySwitches MainVariants::switchesFor(const MainParts& parts) const {
   s.make3D = parts.studio3D;
   s.motionReveal = parts.reveal;
   s.genericInertia = parts.inertia;
-  if (parts.inertia) s.inertiaPath = parts.inertiaPreFiltered ? InertiaPath::PreFiltered : InertiaPath::NineTaps;
   s.outlineLeftOut = parts.studio3D && !parts.outline;
   s.slopesFromPass = parts.reliefSlopes;
   s.rest.active = parts.activeRestSwitches;

@@ -21,12 +21,11 @@ struct MainParts {
   bool reveal = false;                // the motion reveal
   unsigned activeRestSwitches = 0;    // bit i: the effect's rest switch i
   bool inertia = false;               // the generic inertia stage
-  bool inertiaPreFiltered = false;    // its low-pass read from the pre-filtered field, else its nine taps
   bool outline = false;               // Studio 3D's outline tube and drop shadow (FX_STUDIO_OUTLINE)
   bool reliefSlopes = false;          // this frame's relief slopes (FX_RELIEF_SLOPES)
 
   auto tied() const {
-    return std::tie(studio3D, reveal, activeRestSwitches, inertia, inertiaPreFiltered, outline, reliefSlopes);
+    return std::tie(studio3D, reveal, activeRestSwitches, inertia, outline, reliefSlopes);
   }
   bool operator==(const MainParts& o) const { return tied() == o.tied(); }
   bool operator<(const MainParts& o) const { return tied() < o.tied(); }
@@ -50,8 +49,8 @@ class MainVariants {
   void release();
 
  private:
-  // `parts` held to those the main program carries; the inertia path and Studio 3D's parts
-  // only count with their stage.
+  // `parts` held to those the main program carries; Studio 3D's parts only count with their
+  // stage.
   MainParts carried(const MainParts& parts) const;
   // The switches of the variant that draws `parts`.
   AssemblySwitches switchesFor(const MainParts& parts) const;

@@ -48,7 +48,6 @@ bool FXBase::BeginFrame(const kit::HostFrame& host, const FrameSettings& setting
   f.scale = pass::renderScale(settings.renderScale, f.viewport.width, f.viewport.height);
   f.render = pass::renderSize(f.viewport.width, f.viewport.height, f.scale);
   f.internalRender = pass::isInternalRender(f.scale);
-  f.inertiaPreWanted = pass::inertiaPreFilterWanted(genericInertia_, f.render);
   f.hostTime = Clock().hostTime();
   f.previousStep = frameStep_.value();
   return true;
@@ -66,7 +65,7 @@ void FXBase::RunFields(const FrameSettings& settings) {
   if (settings.motion) motion_.run(f, fields_, ScreenQuad(), *settings.motion);
   f.step = frameStep_.update(f.hostTime);
   physics_.run(f, fields_, ScreenQuad(), settings.inertia);
-  if (f.inertiaPreWanted && pass::inertiaRuns(settings.inertia) && fields_.inertia.valid()) {
+  if (genericInertia_ && pass::inertiaRuns(settings.inertia)) {
     physics_.runInertiaFilter(f, fields_, ScreenQuad());
   }
   reliefSlopesMade_ = Studio3DDraws(settings) && reliefSlopes_.run(fields_, ScreenQuad());
@@ -111,7 +110,7 @@ void FXBase::RunPointTable(const MainTarget& target, const FrameSettings& settin
                   settings.pointCell.value_or(std::numeric_limits<float>::quiet_NaN()));
 }
 
-MainParts FXBase::MainPartsFor(const FrameSettings& settings, bool inertiaPreWanted, float previousStep,
+MainParts FXBase::MainPartsFor(const FrameSettings& settings, float previousStep,
                                 bool reliefSlopes) {
   // The stages' own rules: a variant leaves out only what would not have drawn.
   MainParts parts;
@@ -119,7 +118,6 @@ MainParts FXBase::MainPartsFor(const FrameSettings& settings, bool inertiaPreWan
   parts.reveal = fields::revealRuns(settings.motion);
   parts.activeRestSwitches = settings.activeRestSwitches;
   parts.inertia = pass::inertiaRuns(settings.inertia);
-  parts.inertiaPreFiltered = inertiaPreWanted;
   // Studio 3D up to 1 draws no outline tube, and a drop shadow that reads 1 everywhere, where
   // the wide blur is near 1 over the whole field (see FX_STUDIO_OUTLINE in shaders/relief.glsl).
   const fields::MaskSettings& mask = settings.mask;
@@ -135,7 +133,7 @@ bool FXBase::Studio3DDraws(const FrameSettings& settings) {
 }
 
 kit::Program& FXBase::ProgramForMainPass(const FrameSettings& settings) {
-  const MainParts parts = MainPartsFor(settings, frame_.inertiaPreWanted, frame_.previousStep, reliefSlopesMade_);
+  const MainParts parts = MainPartsFor(settings, frame_.previousStep, reliefSlopesMade_);
   kit::Program* variant = mainVariants_.program(parts, *this);
   if (!variant) {
     MainProgram().use();
@@ -166,9 +164,7 @@ void FXBase::RunMainPass(const MainTarget& target, const FrameSettings& settings
   }
   main.setFloat("beatClock", f.beatClock);
   pass::Inputs inputs = effectPassInputs(f, NewestFields());
-  const bool bindInertia = genericInertia_ && f.inertiaPreWanted;
-  if (genericInertia_) main.setFloat("fxInertiaPre", bindInertia ? 1.0f : 0.0f);
-  if (bindInertia) inputs.add(units::kInertia, fields_.inertia.texture());
+  if (genericInertia_) inputs.add(units::kInertia, fields_.inertia.texture());
   const unsigned revealTex = frameworkMotion_ ? stabiliser_.revealTexture() : 0;
   if (revealTex) inputs.add(units::kReveal, revealTex);
   if (reliefSlopesMade_) inputs.add(units::kReliefSlopes, reliefSlopes_.texture());

@@ -99,9 +99,6 @@ std::string assembleMainText(const std::string& effectText, const AssemblySwitch
   std::string text = std::string("#define FX_GENERIC_INERTIA ") + bit(switches.genericInertia) +
                      "\n#define FX_MAKE_3D " + bit(switches.make3D) +
                      "\n#define FX_MOTION_REVEAL " + bit(switches.motionReveal) + "\n";
-  if (switches.inertiaPath != InertiaPath::Either) {
-    text += std::string("#define FX_INERTIA_PRE ") + bit(switches.inertiaPath == InertiaPath::PreFiltered) + "\n";
-  }
   if (switches.outlineLeftOut) text += "#define FX_STUDIO_OUTLINE 0\n";
   if (switches.slopesFromPass) text += "#define FX_RELIEF_SLOPES 1\n";
   text += defines(switches.rest.names, switches.rest.active);
@@ -109,8 +106,7 @@ std::string assembleMainText(const std::string& effectText, const AssemblySwitch
       "vec2 fxUV;\n"
       "vec2 fxUV0;\n"
       "uniform sampler2D revealField;\n"
-      "uniform sampler2D inertiaField;\n"
-      "uniform float fxInertiaPre;\n";
+      "uniform sampler2D inertiaField;\n";
   text += shaders::safeMathText();
   text += safeMathRewrite(shaders::commonLibraryText() + effect + shaders::wrapperMainText());
   return text;

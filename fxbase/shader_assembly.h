@@ -9,10 +9,6 @@
 
 namespace fx {
 
-// Where the generic inertia stage takes its low-passed displacement from: either path, chosen
-// per frame by `fxInertiaPre` (the main program), or only the one a variant is built for.
-enum class InertiaPath { Either, PreFiltered, NineTaps };
-
 // The effect's rest switches (FXBase::AddRestSwitch): switch i is defined as 1 when bit i of
 // `active` is set, else as 0 (a variant of the main program without that part). Switches
 // from kMaxRestSwitches on are always 1.
@@ -28,7 +24,6 @@ struct AssemblySwitches {
   bool genericInertia = false;  // FX_GENERIC_INERTIA
   bool make3D = false;          // FX_MAKE_3D
   bool motionReveal = false;    // FX_MOTION_REVEAL
-  InertiaPath inertiaPath = InertiaPath::Either;  // FX_INERTIA_PRE, defined for one path only
   // Studio 3D draws its outline tube and drop shadow, and works out its slopes itself, unless
   // a variant is told otherwise (shaders/relief.glsl):
   bool outlineLeftOut = false;  // FX_STUDIO_OUTLINE defined as 0

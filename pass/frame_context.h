@@ -24,7 +24,6 @@ struct FrameContext {
   float scale = 1.0f;
   RenderSize render;
   bool internalRender = false;
-  bool inertiaPreWanted = false;
 
   double hostTime = 0.0;
   float previousStep = FrameStep::kDefault;  // the step stored on the previous frame

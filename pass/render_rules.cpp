@@ -36,10 +36,6 @@ RenderSize renderSize(int viewportW, int viewportH, float scale) {
           std::max(16, static_cast<int>(std::lroundf(static_cast<float>(viewportH) * scale)))};
 }
 
-bool inertiaPreFilterWanted(bool genericInertia, const RenderSize& size) {
-  return genericInertia && static_cast<double>(size.width) * static_cast<double>(size.height) > kInertiaPreFilterPixels;
-}
-
 float FrameStep::update(double hostTime) {
   const bool finite = std::isfinite(hostTime);
   if (finite && previous_ && hostTime > *previous_) {

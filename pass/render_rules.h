@@ -29,10 +29,6 @@ struct RenderSize {
 RenderSize renderSize(int viewportW, int viewportH, float scale);
 inline bool isInternalRender(float scale) { return scale < 0.999f; }
 
-// The inertia low-pass moves to field resolution on renders of more pixels than this.
-constexpr double kInertiaPreFilterPixels = 4000000.0;
-bool inertiaPreFilterWanted(bool genericInertia, const RenderSize& size);
-
 // Seconds between frames for the time-based passes, from the host time. Any finite host
 // time counts, negative ones included; one that is not finite gives the default step, and
 // the frame after it starts again from the default step.

@@ -5,36 +5,15 @@ void main()
     vec2 uv0 = i_uv / maxUV;
     fxUV = i_uv;
     fxUV0 = i_uv;
-    // The physics texel under the pixel, for the inertia low-pass's centre tap and the Studio
-    // 3D key light: read once, since this driver runs both stages' reads whatever their
-    // conditions. A variant without either leaves it out.
+    // The physics texel under the pixel, for the Studio 3D key light; a variant without it
+    // leaves the read out.
     vec4 phys0 = texture(physField, fxClampUV(uv0));
 #if FX_GENERIC_INERTIA
-    // The picture rides the body's inertial spring. A small low-pass keeps it moving as one
-    // piece, FX_INERTIA_LIMIT keeps it near, and the dead zone stops a body at rest jittering.
-    // The main program reads fxInertiaPre; a variant is built for one low-pass path, and the
-    // constant leaves the other one out.
-#ifdef FX_INERTIA_PRE
-    const bool preFiltered = FX_INERTIA_PRE != 0;
-#else
-    bool preFiltered = fxInertiaPre > 0.5;
-#endif
+    // The picture rides the body's inertial spring, low-passed once per field texel before
+    // this pass (fields/inertia_filter.glsl) so that it moves as one piece. FX_INERTIA_LIMIT
+    // keeps it near, and the dead zone stops a body at rest jittering.
     if (FX_INERTIA_RUNS) {
-        vec2 Dm;
-        if (preFiltered) {
-            Dm = texture(inertiaField, clamp(uv0, 0.0, 1.0)).rg;
-        } else {
-            // Round on screen: x offsets in picture heights. A host may report a zero-size
-            // viewport; the width is then taken as at least one pixel.
-            float aspYX = resolution.y / max(resolution.x, 1.0);
-            Dm = 2.0 * phys0.ba;  // inertiaD(uv0)
-            for (int k = 1; k < 9; ++k) {
-                float ang = 2.39996 * float(k);                 // golden angle spiral
-                float rad = 0.04 * sqrt(float(k) / 8.0);        // picture heights
-                Dm += inertiaD(uv0 + vec2(cos(ang) * rad * aspYX, sin(ang) * rad));
-            }
-            Dm /= 10.0;
-        }
+        vec2 Dm = texture(inertiaField, clamp(uv0, 0.0, 1.0)).rg;
         float dl = length(Dm);
         if (dl > FX_INERTIA_LIMIT) Dm *= FX_INERTIA_LIMIT / dl;
         Dm *= smoothstep(0.0015, 0.005, dl);

@@ -352,8 +352,9 @@ TEST_F(BoundaryGl, TheHostStateGuardPutsBackEveryUnitThePlugInUses) {
   glDeleteTextures(1, &texture);
 }
 
-TEST_F(BoundaryGl, HostStateContractAboveFourMillionPixels) {
-  // Above 4,000,000 internal pixels the inertia field is bound on unit 15 for the main pass.
+TEST_F(BoundaryGl, HostStateContractOnALargeOutput) {
+  // 2560 x 1600 at full scale: every unit up to the inertia field's, the last, is bound for
+  // the main pass.
   host::HostFramebuffer big = host::HostFramebuffer::create(2560, 1600);
   {
     auto inst = host::PluginInstance::create(*lib_, big);

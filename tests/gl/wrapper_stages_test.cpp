@@ -24,64 +24,44 @@ const char* const kShowCoordinates = "void main() { fragColor = vec4(fxUV, fxUV0
 struct InertiaCase {
   const char* name;
   bool stage;
-  std::array<float, 2> D;        // constant inertial displacement in the physics field
+  std::array<float, 2> D;        // the inertia field's low-passed displacement, constant
   float inertia;
-  bool pre;
-  std::array<float, 2> filtered; // the inertia field's low-passed displacement
   std::array<float, 2> maxUV;
   std::array<float, 2> applied;  // the displacement the picture should take, in uv
 };
 
 void PrintTo(const InertiaCase& c, std::ostream* os) { *os << c.name; }
 
-class WrapperInertiaGl : public ShaderLibraryGl, public ::testing::WithParamInterface<InertiaCase> {
- protected:
-  // Draws the coordinates through the inertia stage of `switches`, with `pre` as fxInertiaPre,
-  // and checks them against the case's displacement.
-  static void expectDisplacement(const InertiaCase& c, const fx::AssemblySwitches& switches, bool pre) {
-    probe::Request r;
-    r.width = 4;
-    r.height = 4;
-    r.effect = kShowCoordinates;
-    r.switches = switches;
-    r.textures.push_back({"physField", host::Image::filled(4, 4, 0.5f, 0.5f, c.D[0], c.D[1]), false});
-    r.textures.push_back({"inertiaField", host::Image::filled(4, 4, c.filtered[0], c.filtered[1], 0, 0), false});
-    r.uniforms = {value("Inertia", {c.inertia}), value("fxInertiaPre", {pre ? 1.0f : 0.0f}),
-                  value("maxUV", {c.maxUV[0], c.maxUV[1]})};
-    const host::Image img = run(r);
-    const bool none = c.applied[0] == 0 && c.applied[1] == 0;
-    for (int y = 0; y < 4; ++y)
-      for (int x = 0; x < 4; ++x) {
-        const Rgba p = pixel(img, x, y);
-        const float iu = (float(x) + 0.5f) / 4 * c.maxUV[0], iv = (float(y) + 0.5f) / 4 * c.maxUV[1];
-        EXPECT_NEAR(p[2], iu, 1e-6f) << "fxUV0.x";
-        EXPECT_NEAR(p[3], iv, 1e-6f) << "fxUV0.y";
-        if (none) {
-          EXPECT_EQ(p[0], p[2]) << "fxUV must equal i_uv exactly";
-          EXPECT_EQ(p[1], p[3]) << "fxUV must equal i_uv exactly";
-        } else {
-          EXPECT_NEAR(p[0], iu - c.applied[0] * c.inertia * c.maxUV[0], 1e-6f) << "fxUV.x";
-          EXPECT_NEAR(p[1], iv - c.applied[1] * c.inertia * c.maxUV[1], 1e-6f) << "fxUV.y";
-        }
-      }
-  }
-};
+class WrapperInertiaGl : public ShaderLibraryGl, public ::testing::WithParamInterface<InertiaCase> {};
 
 TEST_P(WrapperInertiaGl, DisplacesTheEffectCoordinate) {
+  // The displacement comes from the inertia field alone: the physics field's own spring,
+  // the low-pass's input, points the other way.
   const InertiaCase& c = GetParam();
-  fx::AssemblySwitches switches;
-  switches.genericInertia = c.stage;
-  expectDisplacement(c, switches, c.pre);
-}
-
-TEST_P(WrapperInertiaGl, AVariantForOneLowPassPathIgnoresFxInertiaPre) {
-  // A main-program variant is built for the path the frame uses; fxInertiaPre, still sent,
-  // names the other one and must change nothing.
-  const InertiaCase& c = GetParam();
-  fx::AssemblySwitches switches;
-  switches.genericInertia = c.stage;
-  switches.inertiaPath = c.pre ? fx::InertiaPath::PreFiltered : fx::InertiaPath::NineTaps;
-  expectDisplacement(c, switches, !c.pre);
+  probe::Request r;
+  r.width = 4;
+  r.height = 4;
+  r.effect = kShowCoordinates;
+  r.switches.genericInertia = c.stage;
+  r.textures.push_back({"physField", host::Image::filled(4, 4, 0.5f, 0.5f, -c.D[0], -c.D[1]), false});
+  r.textures.push_back({"inertiaField", host::Image::filled(4, 4, c.D[0], c.D[1], 0, 0), false});
+  r.uniforms = {value("Inertia", {c.inertia}), value("maxUV", {c.maxUV[0], c.maxUV[1]})};
+  const host::Image img = run(r);
+  const bool none = c.applied[0] == 0 && c.applied[1] == 0;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const Rgba p = pixel(img, x, y);
+      const float iu = (float(x) + 0.5f) / 4 * c.maxUV[0], iv = (float(y) + 0.5f) / 4 * c.maxUV[1];
+      EXPECT_NEAR(p[2], iu, 1e-6f) << "fxUV0.x";
+      EXPECT_NEAR(p[3], iv, 1e-6f) << "fxUV0.y";
+      if (none) {
+        EXPECT_EQ(p[0], p[2]) << "fxUV must equal i_uv exactly";
+        EXPECT_EQ(p[1], p[3]) << "fxUV must equal i_uv exactly";
+      } else {
+        EXPECT_NEAR(p[0], iu - c.applied[0] * c.inertia * c.maxUV[0], 1e-6f) << "fxUV.x";
+        EXPECT_NEAR(p[1], iv - c.applied[1] * c.inertia * c.maxUV[1], 1e-6f) << "fxUV.y";
+      }
+    }
 }
 
 // smoothstep(0.0015, 0.005, 0.003)
@@ -90,54 +70,16 @@ constexpr float kPartial = 0.39358601f;
 INSTANTIATE_TEST_SUITE_P(
     Stages, WrapperInertiaGl,
     ::testing::Values(
-        InertiaCase{"BelowTheDeadZone", true, {0.0006f, 0.0008f}, 1, false, {0, 0}, {1, 1}, {0, 0}},
-        InertiaCase{"FullAtFiveThousandths", true, {0.003f, 0.004f}, 1, false, {0, 0}, {1, 1}, {0.003f, 0.004f}},
-        InertiaCase{"PartialInTheRamp", true, {0.0018f, 0.0024f}, 1, false, {0, 0}, {1, 1},
-                    {0.0018f * kPartial, 0.0024f * kPartial}},
-        InertiaCase{"LimitedToTwoHundredths", true, {0.03f, 0.04f}, 1, false, {0, 0}, {1, 1}, {0.012f, 0.016f}},
-        InertiaCase{"LimitScaledByInertia", true, {0.03f, 0.04f}, 2, false, {0, 0}, {1, 1}, {0.012f, 0.016f}},
-        InertiaCase{"InertiaZeroLeavesItExact", true, {0.03f, 0.04f}, 0, false, {0, 0}, {1, 1}, {0, 0}},
-        InertiaCase{"PreFilteredField", true, {0.03f, 0.04f}, 1, true, {-0.006f, 0.008f}, {1, 1}, {-0.006f, 0.008f}},
-        InertiaCase{"PartOfTheInputTexture", true, {0.003f, 0.004f}, 1, false, {0, 0}, {0.5f, 0.75f}, {0.003f, 0.004f}},
-        InertiaCase{"StageSwitchedOff", false, {0.03f, 0.04f}, 1, false, {0, 0}, {1, 1}, {0, 0}}),
+        InertiaCase{"BelowTheDeadZone", true, {0.0006f, 0.0008f}, 1, {1, 1}, {0, 0}},
+        InertiaCase{"FullAtFiveThousandths", true, {0.003f, 0.004f}, 1, {1, 1}, {0.003f, 0.004f}},
+        InertiaCase{"PartialInTheRamp", true, {0.0018f, 0.0024f}, 1, {1, 1}, {0.0018f * kPartial, 0.0024f * kPartial}},
+        InertiaCase{"LimitedToTwoHundredths", true, {0.03f, 0.04f}, 1, {1, 1}, {0.012f, 0.016f}},
+        InertiaCase{"LimitScaledByInertia", true, {0.03f, 0.04f}, 2, {1, 1}, {0.012f, 0.016f}},
+        InertiaCase{"InertiaZeroLeavesItExact", true, {0.03f, 0.04f}, 0, {1, 1}, {0, 0}},
+        InertiaCase{"AnyDirection", true, {-0.006f, 0.008f}, 1, {1, 1}, {-0.006f, 0.008f}},
+        InertiaCase{"PartOfTheInputTexture", true, {0.003f, 0.004f}, 1, {0.5f, 0.75f}, {0.003f, 0.004f}},
+        InertiaCase{"StageSwitchedOff", false, {0.03f, 0.04f}, 1, {1, 1}, {0, 0}}),
     [](const auto& tp) { return std::string(tp.param.name); });
-
-TEST_F(ShaderLibraryGl, InertiaLowPassesNineGoldenAngleTaps) {
-  // Displacement linear in u: the nine-tap average is the centre value plus the mean of the
-  // taps' x offsets times the slope (aspect 2:1 squeezes the offsets along x). A host that
-  // reports a 0 x 0 viewport gets the width taken as one pixel: every tap on the centre's
-  // column.
-  const int fw = 64;
-  const host::Image phys = texelsFrom(fw, fw, [&](int x, int) {
-    const float u = (float(x) + 0.5f) / float(fw);
-    return Rgba{0, 0, 0.006f + 0.004f * u, 0.003f};
-  });
-  for (bool zeroResolution : {false, true}) {
-    SCOPED_TRACE(zeroResolution ? "resolution 0 x 0" : "resolution 64 x 32");
-    probe::Request r;
-    r.width = 64;
-    r.height = 32;
-    r.effect = kShowCoordinates;
-    r.switches.genericInertia = true;
-    r.textures.push_back({"physField", phys, false});
-    r.uniforms = {value("Inertia", {1.5f}), value("fxInertiaPre", {0.0f})};
-    if (zeroResolution) r.uniforms.push_back(value("resolution", {0.0f, 0.0f}));
-    const host::Image img = run(r);
-    double meanOffsetX = 0;
-    for (int k = 1; k <= 8 && !zeroResolution; ++k) {
-      meanOffsetX += std::cos(2.39996 * k) * 0.04 * std::sqrt(k / 8.0) * 32.0 / 64.0;
-    }
-    meanOffsetX /= 10.0;
-    for (int y = 0; y < r.height; ++y)
-      for (int x = 6; x < r.width - 6; ++x) {
-        const double u = (x + 0.5) / r.width;
-        const double dx = 0.006 + 0.004 * (u + meanOffsetX);
-        const Rgba p = pixel(img, x, y);
-        EXPECT_NEAR(p[0], u - dx * 1.5, 2e-7) << "pixel " << x << ", " << y;
-        EXPECT_NEAR(p[1], (y + 0.5) / r.height - 0.003 * 1.5, 2e-7) << "pixel " << x << ", " << y;
-      }
-  }
-}
 
 TEST_F(ShaderLibraryGl, StudioStageRunsAboveItsThresholdWithScaledAmounts) {
   const host::Image field = texelsFrom(16, 16, [](int x, int y) {

@@ -41,12 +41,6 @@ TEST(RenderRules, RenderScaleAndSize) {
   }
 }
 
-TEST(RenderRules, InertiaPreFilterAboveFourMillionPixels) {
-  EXPECT_TRUE(pass::inertiaPreFilterWanted(true, {2560, 1600}));
-  EXPECT_FALSE(pass::inertiaPreFilterWanted(true, {2560, 1440}));
-  EXPECT_FALSE(pass::inertiaPreFilterWanted(false, {3840, 2160}));
-}
-
 TEST(RenderRules, FrameStepFromHostTime) {
   struct Case {
     const char* what;

@@ -73,8 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tp) { return std::string(tp.param.name); });
 
 const std::string kTemplateHeader =
-    "vec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\nuniform sampler2D inertiaField;\n"
-    "uniform float fxInertiaPre;\n";
+    "vec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\nuniform sampler2D inertiaField;\n";
 
 // The effect part of an assembled text, found between markers the test effect carries.
 std::string between(const std::string& text, const std::string& open, const std::string& close) {
