@@ -29,6 +29,7 @@ class KitPassThrough : public kit::Plugin {
   }
 
   ffgl::FFResult Render(const kit::HostFrame& frame) override {
+    MainProgram().use();
     glUniform1i(inputLoc_, 0);
     glUniform2f(maxUVLoc_, frame.maxU(), frame.maxV());
     glActiveTexture(GL_TEXTURE0);

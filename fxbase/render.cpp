@@ -135,13 +135,10 @@ bool FXBase::Studio3DDraws(const FrameSettings& settings) {
 kit::Program& FXBase::ProgramForMainPass(const FrameSettings& settings) {
   const MainParts parts = MainPartsFor(settings, frame_.previousStep, reliefSlopesMade_);
   kit::Program* variant = mainVariants_.program(parts, *this);
-  if (!variant) {
-    MainProgram().use();
-    return MainProgram();
-  }
-  variant->use();
-  Uniforms().send(*variant);
-  return *variant;
+  kit::Program& program = variant ? *variant : MainProgram();
+  program.use();
+  Uniforms().send(program);
+  return program;
 }
 
 void FXBase::RunMainPass(const MainTarget& target, const FrameSettings& settings) {

@@ -72,8 +72,6 @@ ffgl::FFResult Plugin::DeInitGL() {
 
 ffgl::FFResult Plugin::ProcessOpenGL(const ffgl::ProcessOpenGLStruct* record) {
   clock_.update();
-  mainProgram_.use();
-  Uniforms().send(mainProgram_);
   Update();
   const std::optional<HostFrame> frame = decodeHostFrame(record, viewport_);
   const ffgl::FFResult result = frame && sampleable(*frame) ? Render(*frame) : ffgl::FF_FAIL;

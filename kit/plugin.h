@@ -31,8 +31,8 @@ class Plugin {
   // so far is released again (DeInitGL) and the result is FF_FAIL.
   ffgl::FFResult InitGL(const ffgl::FFGLViewportStruct& viewport);
   ffgl::FFResult DeInitGL();
-  // One frame: clock, main program and its uniforms, then Render with the decoded record (a
-  // record without an input fails there, without drawing).
+  // One frame: clock, then Render with the decoded record (a record without an input fails
+  // there, without drawing). Render makes current and feeds the programs it draws with.
   ffgl::FFResult ProcessOpenGL(const ffgl::ProcessOpenGLStruct* record);
   virtual ffgl::FFResult SetFloatParameter(std::uint32_t index, float value);
   virtual ffgl::FFResult SetTextParameter(std::uint32_t index, const char* text);
