@@ -17,6 +17,8 @@ const std::vector<Scenario>& scenarios() {
       {"gasfire", {{"Material", 7.0f}}},
       {"scale50", {{"Render_Scale", 3.0f}}},
       {"reveal", {{"Motion_Mode", 1.0f}}},
+      {"cell6", {{"Cell", 6.0f}}},
+      {"link3", {{"Link", 3.0f}, {"Density", 1.0f}}},
       {"pieces96", {{"Scope", 1.0f}, {"Debris", 1.0f}}, {"Material", {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}},
   };
   return list;
