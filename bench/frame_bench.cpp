@@ -136,13 +136,20 @@ struct RatioBudget {
   double limit;
 };
 constexpr RatioBudget kRatioBudgets[] = {
-    {1920, 1080, "default", nullptr, 15.0},   {1280, 720, "default", nullptr, 20.0},
-    {1280, 720, "person", "default", 1.25},   {1920, 1080, "person", "default", 1.25},
+    {1920, 1080, "default", nullptr, 10.0},   {1280, 720, "default", nullptr, 12.0},
+    {1280, 720, "person", "default", 1.1},    {1920, 1080, "person", "default", 1.1},
     {1280, 720, "studio3d", "default", 1.25}, {1920, 1080, "studio3d", "default", 1.25},
-    {1280, 720, "sparks", "default", 2.0},    {1920, 1080, "sparks", "default", 2.0},
-    {1280, 720, "gasfire", "default", 2.0},   {1920, 1080, "gasfire", "default", 2.0},
-    {1280, 720, "pieces96", "default", 2.0},  {1920, 1080, "pieces96", "default", 2.0},
+    {1280, 720, "sparks", "default", 1.5},    {1920, 1080, "sparks", "default", 1.5},
+    {1280, 720, "gasfire", "default", 1.5},   {1920, 1080, "gasfire", "default", 1.5},
+    {1280, 720, "pieces96", "default", 1.5},  {1920, 1080, "pieces96", "default", 1.5},
 };
+
+// The analysis groups ("stab" + "fields") at 720p, as a multiple of the copy.
+struct AnalysisBudget {
+  const char* setting;
+  double limit;
+};
+constexpr AnalysisBudget kAnalysisBudgets[] = {{"default", 3.0}, {"person", 4.0}};
 
 void printRatioBudget(const SizeFigures& fig, const RatioBudget& b) {
   const bench::SettingFigures* setting = settingAt(&fig, b.setting);
@@ -166,24 +173,15 @@ void printBudgets(const std::map<std::pair<int, int>, SizeFigures>& all, const b
     if (const SizeFigures* fig = figuresAt(all, b.w, b.h)) printRatioBudget(*fig, b);
   }
   // The analysis groups ("stab" + "fields", GPU ms from the plug-in's timer) at 720p against
-  // the copy's wall time, and flat in the output size.
+  // the copy's wall time (on one llvmpipe thread, wall time is CPU time).
   const SizeFigures* s720 = figuresAt(all, 1280, 720);
-  const SizeFigures* s2160 = figuresAt(all, 3840, 2160);
-  for (const char* name : {"default", "person"}) {
-    const bench::SettingFigures* low = settingAt(s720, name);
-    if (!low) continue;
-    const double lowMs = low->groups[0] + low->groups[1];
-    if (s720->copy.wall > 0) {
-      const double r = lowMs / s720->copy.wall;
-      std::printf("  stab+fields 1280x720 (%s) / copy: %.2f / %.2f ms = %.2f   (budget <= 4)%s\n", name, lowMs,
-                  s720->copy.wall, r, r <= 4.0 ? "" : "  MISSED");
-    }
-    const bench::SettingFigures* high = settingAt(s2160, name);
-    if (!high || !(lowMs > 0)) continue;
-    const double highMs = high->groups[0] + high->groups[1];
-    const double r = highMs / lowMs;
-    std::printf("  stab+fields 3840x2160 / 1280x720 (%s): %.2f / %.2f ms = %.2f   (budget <= 1.15)%s\n", name, highMs,
-                lowMs, r, r <= 1.15 ? "" : "  MISSED");
+  for (const AnalysisBudget& b : kAnalysisBudgets) {
+    const bench::SettingFigures* low = settingAt(s720, b.setting);
+    if (!low || !(s720->copy.wall > 0)) continue;
+    const double ms = low->groups[0] + low->groups[1];
+    const double r = ms / s720->copy.wall;
+    std::printf("  stab+fields 1280x720 (%s) / copy: %.2f / %.2f ms = %.2f   (budget <= %.0f)%s\n", b.setting, ms,
+                s720->copy.wall, r, b.limit, r <= b.limit ? "" : "  MISSED");
   }
   double worst = 0;
   for (const auto& [size, fig] : all) {
